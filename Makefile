@@ -1,0 +1,57 @@
+# Cambrel — the commands. `make run` starts the app, `make test` runs every test layer.
+# Both install whatever is missing first (Debian packages, npm packages).
+
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+WERROR := $(if $(CI),ON,OFF)
+export NODE_PATH := /usr/share/nodejs
+FUZZ_SECONDS ?= 20
+
+.PHONY: all setup build build-wasm build-ui build-native build-fuzz run test test-native test-wasm test-fuzz test-e2e bench clean
+
+all: build
+
+setup:
+	@scripts/setup.sh
+
+build: setup build-wasm build-ui build-native
+
+build-wasm:
+	@cmake --preset wasm -DCAMBREL_WERROR=$(WERROR) >/dev/null
+	@cmake --build --preset wasm -j $(JOBS)
+
+# The interface is built into ui/dist, which the native host embeds.
+build-ui: build-wasm
+	@if [ -f ui/vite.config.ts ]; then npx vite build --config ui/vite.config.ts --logLevel warn; fi
+
+build-native: build-ui
+	@cmake --preset native -DCAMBREL_WERROR=$(WERROR) >/dev/null
+	@cmake --build --preset native -j $(JOBS)
+
+build-fuzz:
+	@cmake --preset fuzz -DCAMBREL_WERROR=$(WERROR) >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+
+run: build
+	@build/native/host/cambrel
+
+test: build build-fuzz
+	@$(MAKE) --no-print-directory test-native test-wasm test-fuzz test-e2e
+
+test-native:
+	@ctest --preset native -j $(JOBS)
+
+test-wasm:
+	@node --test --disallow-code-generation-from-strings web/test/ $(wildcard ui/test/*.test.mjs)
+
+test-fuzz:
+	@scripts/fuzz.sh $(FUZZ_SECONDS)
+
+test-e2e:
+	@if [ -x tests/e2e/run.sh ]; then tests/e2e/run.sh; fi
+
+bench: build
+	@scripts/bench.sh
+
+clean:
+	rm -rf build ui/dist

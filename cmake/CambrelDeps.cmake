@@ -1,0 +1,37 @@
+# Third-party dependencies, the one place where the native and WebAssembly builds differ.
+#
+# em++ must not see all of /usr/include (it would pick up the host's glibc headers), so header-only
+# libraries reach it through a build-tree folder that links only their own directories.
+
+if(EMSCRIPTEN)
+  set(CAMBREL_WASM_INCLUDE ${CMAKE_BINARY_DIR}/third_party/include)
+  file(MAKE_DIRECTORY ${CAMBREL_WASM_INCLUDE})
+  foreach(dir boost fmt nlohmann)
+    if(NOT EXISTS ${CAMBREL_WASM_INCLUDE}/${dir})
+      file(CREATE_LINK /usr/include/${dir} ${CAMBREL_WASM_INCLUDE}/${dir} SYMBOLIC)
+    endif()
+  endforeach()
+  add_library(cambrel_third_party INTERFACE)
+  target_include_directories(cambrel_third_party SYSTEM INTERFACE ${CAMBREL_WASM_INCLUDE})
+  add_library(Boost::headers ALIAS cambrel_third_party)
+  add_library(nlohmann_json::nlohmann_json ALIAS cambrel_third_party)
+  add_library(cambrel_fmt INTERFACE)
+  target_link_libraries(cambrel_fmt INTERFACE cambrel_third_party)
+  target_compile_definitions(cambrel_fmt INTERFACE FMT_HEADER_ONLY=1)
+  add_library(fmt::fmt ALIAS cambrel_fmt)
+else()
+  find_package(Boost 1.74 REQUIRED)
+  find_package(fmt REQUIRED)
+  find_package(nlohmann_json 3.10 REQUIRED)
+  if(NOT CAMBREL_FUZZ)
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+    find_package(benchmark QUIET)
+    # Tests read their case tables from tests/cases through this small helper.
+    add_library(cambrel_test_support INTERFACE)
+    add_library(cambrel::test_support ALIAS cambrel_test_support)
+    target_include_directories(cambrel_test_support INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(cambrel_test_support INTERFACE nlohmann_json::nlohmann_json)
+    target_compile_definitions(cambrel_test_support INTERFACE CAMBREL_CASES_DIR="${PROJECT_SOURCE_DIR}/tests/cases")
+  endif()
+endif()

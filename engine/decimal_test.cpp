@@ -1,0 +1,102 @@
+#include "engine/decimal.h"
+
+#include "tests/support/cases.h"
+
+#include <gtest/gtest.h>
+
+namespace cambrel {
+namespace {
+
+const auto kCases = testing::loadCases("decimal.json");
+
+Decimal parse(const nlohmann::ordered_json& text) {
+  auto d = Decimal::fromText(text.get<std::string>());
+  if (!d) ADD_FAILURE() << "fixture does not parse: " << text;
+  return d.value_or(Decimal());
+}
+
+TEST(Decimal, FromTextAcceptsTheNumberSyntaxOnly) {
+  for (const auto& c : kCases["fromText"]) {
+    SCOPED_TRACE(c["in"].dump());
+    auto d = Decimal::fromText(c["in"].get<std::string>());
+    if (c["want"].is_null()) {
+      EXPECT_FALSE(d.has_value());
+    } else {
+      ASSERT_TRUE(d.has_value());
+      EXPECT_EQ(d->toFixed(), c["want"].get<std::string>());
+    }
+  }
+}
+
+TEST(Decimal, FromDoubleTakesTheShortestRoundTripNumeral) {
+  for (const auto& c : kCases["fromDouble"]) {
+    SCOPED_TRACE(c["in"].dump());
+    auto d = Decimal::fromDouble(c["in"].get<double>());
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->toFixed(), c["want"].get<std::string>());
+  }
+  EXPECT_FALSE(Decimal::fromDouble(std::numeric_limits<double>::infinity()).has_value());
+  EXPECT_FALSE(Decimal::fromDouble(std::numeric_limits<double>::quiet_NaN()).has_value());
+}
+
+TEST(Decimal, ArithmeticIsExactAndDivisionKeepsTwentyPlaces) {
+  for (const auto& c : kCases["binary"]) {
+    const std::string op = c["op"];
+    SCOPED_TRACE(op + " " + c["a"].dump() + " " + c["b"].dump());
+    const Decimal a = parse(c["a"]);
+    const Decimal b = parse(c["b"]);
+    if (op == "eq") {
+      EXPECT_EQ(a.eq(b), c["want"].get<bool>());
+      continue;
+    }
+    std::optional<Decimal> got;
+    if (op == "plus") got = a.plus(b);
+    if (op == "minus") got = a.minus(b);
+    if (op == "times") got = a.times(b);
+    if (op == "div") got = a.div(b);
+    if (c["want"].is_null()) {
+      EXPECT_FALSE(got.has_value());
+    } else {
+      ASSERT_TRUE(got.has_value());
+      EXPECT_EQ(got->toFixed(), c["want"].get<std::string>());
+    }
+  }
+}
+
+TEST(Decimal, RoundsHalfUpOnTheMagnitude) {
+  for (const auto& c : kCases["round"]) {
+    SCOPED_TRACE(c.dump());
+    EXPECT_EQ(parse(c["a"]).round(c["n"].get<int>()).toFixed(), c["want"].get<std::string>());
+  }
+}
+
+TEST(Decimal, PrintsPlainAndFixedNotation) {
+  for (const auto& c : kCases["toFixed"]) {
+    SCOPED_TRACE(c.dump());
+    const Decimal a = parse(c["a"]);
+    const std::string got = c.contains("n") ? a.toFixed(c["n"].get<int>()) : a.toFixed();
+    EXPECT_EQ(got, c["want"].get<std::string>());
+  }
+}
+
+TEST(Decimal, ConvertsToTheNearestDouble) {
+  for (const auto& c : kCases["toNumber"]) {
+    SCOPED_TRACE(c.dump());
+    EXPECT_EQ(parse(c["a"]).toNumber(), c["want"].get<double>());
+  }
+}
+
+TEST(Decimal, OperationsLeaveTheirOperandsUnchanged) {
+  const Decimal a = *Decimal::fromText("1.5");
+  const Decimal b = *Decimal::fromText("-2");
+  (void)a.plus(b);
+  (void)a.times(b);
+  (void)a.div(b);
+  (void)a.neg();
+  (void)a.round(0);
+  EXPECT_EQ(a.toFixed(), "1.5");
+  EXPECT_EQ(b.toFixed(), "-2");
+}
+
+}  // namespace
+}  // namespace cambrel
