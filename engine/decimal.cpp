@@ -86,21 +86,25 @@ std::optional<Decimal> Decimal::fromText(std::string_view text) {
   }
   if (i != n) return std::nullopt;
 
-  std::string digits;
-  digits.reserve(intEnd - intStart + fracEnd - fracStart);
-  digits.append(text.substr(intStart, intEnd - intStart));
-  digits.append(text.substr(fracStart, fracEnd - fracStart));
-  const auto first = digits.find_first_not_of('0');
-  if (first == std::string::npos) return Decimal();  // "-0" is zero, not negative zero
-
+  // Leading zeros carry nothing; short coefficients (almost all) skip the big-integer parser.
+  std::string_view integer = text.substr(intStart, intEnd - intStart);
+  const std::string_view fraction = text.substr(fracStart, fracEnd - fracStart);
+  while (!integer.empty() && integer.front() == '0') integer.remove_prefix(1);
+  std::string_view digitsOnly = fraction;
+  if (integer.empty()) {
+    while (!digitsOnly.empty() && digitsOnly.front() == '0') digitsOnly.remove_prefix(1);
+    if (digitsOnly.empty()) return Decimal();  // "-0" is zero, not negative zero
+  }
   Coefficient coefficient;
-  // Short coefficients (almost all of them) skip the big-integer text parser.
-  if (digits.size() - first <= 18) {
+  if (integer.size() + digitsOnly.size() <= 18) {
     std::int64_t small = 0;
-    for (std::size_t k = first; k < digits.size(); ++k) small = small * 10 + (digits[k] - '0');
+    for (const char c : integer) small = small * 10 + (c - '0');
+    for (const char c : (integer.empty() ? digitsOnly : fraction)) small = small * 10 + (c - '0');
     coefficient = small;
   } else {
-    coefficient = Coefficient(digits.substr(first));
+    std::string digits(integer);
+    digits.append(integer.empty() ? digitsOnly : fraction);
+    coefficient = Coefficient(digits);
   }
   if (negative) coefficient = -coefficient;
   return Decimal(std::move(coefficient), exponent - static_cast<std::int64_t>(fracEnd - fracStart));
@@ -147,6 +151,11 @@ std::optional<Decimal> Decimal::div(const Decimal& divisor) const {
   if (remainder * 2 >= denominator) ++quotient;
   if ((coefficient_ < 0) != (divisor.coefficient_ < 0)) quotient = -quotient;
   return Decimal(std::move(quotient), -kDivisionPlaces);
+}
+
+Decimal Decimal::percent() const {
+  // Dividing by 100 is exact as a shift of the exponent, so only the rounding to 20 places is left.
+  return Decimal(coefficient_, exponent_ - 2).round(kDivisionPlaces);
 }
 
 Decimal Decimal::neg() const { return Decimal(-coefficient_, exponent_); }

@@ -36,6 +36,8 @@ class Decimal {
   Decimal times(const Decimal& other) const;
   // The quotient to kDivisionPlaces places, half-up; no value for a zero divisor.
   std::optional<Decimal> div(const Decimal& divisor) const;
+  // The value divided by 100 under the division rule; "1" followed by eleven "%" is zero.
+  Decimal percent() const;
   Decimal neg() const;
   bool eq(const Decimal& other) const;
   bool isZero() const { return coefficient_ == 0; }

@@ -1,6 +1,7 @@
 #include "engine/expression.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace cambrel {
 namespace {
@@ -16,36 +17,44 @@ struct Operand {
 
 using Step = Result<Operand, ExpressionError>;
 
+// The tokens of a text as views into it, read one at a time; the text was checked beforehand.
+struct Lexeme {
+  TokenType type;
+  std::string_view text;
+};
+
 class Parser {
  public:
-  explicit Parser(const std::vector<Token>& tokens) : tokens_(tokens) {}
+  explicit Parser(std::string_view text) : text_(text) { advance(); }
 
   Step sum() {
     Step first = product();
     if (!first) return first;
     if (!nextIsOp('+') && !nextIsOp('-')) return first;
-    Decimal running = first->value;
+    Decimal running = std::move(first).value().value;
     while (nextIsOp('+') || nextIsOp('-')) {
-      const bool add = tokens_[pos_++].value[0] == '+';
+      const bool add = next_.text[0] == '+';
+      advance();
       Step right = product();
       if (!right) return right;
       // "50+10%" adds 10% of 50; an unmarked operand is added as it is.
-      const Decimal amount = right->percent ? running.times(right->value) : right->value;
+      const Decimal amount = right->percent ? running.times(right->value) : std::move(right).value().value;
       running = add ? running.plus(amount) : running.minus(amount);
     }
-    return Operand{running, false};
+    return Operand{std::move(running), false};
   }
 
-  bool atEnd() const { return pos_ == tokens_.size(); }
+  bool atEnd() const { return !hasNext_; }
 
  private:
   Step product() {
     Step first = signedOperand();
     if (!first) return first;
     if (!nextIsOp('*') && !nextIsOp('/')) return first;  // keeps the percent mark
-    Decimal running = first->value;
+    Decimal running = std::move(first).value().value;
     while (nextIsOp('*') || nextIsOp('/')) {
-      const bool multiply = tokens_[pos_++].value[0] == '*';
+      const bool multiply = next_.text[0] == '*';
+      advance();
       Step right = signedOperand();
       if (!right) return right;
       if (multiply) {
@@ -56,12 +65,13 @@ class Parser {
         running = std::move(*quotient);
       }
     }
-    return Operand{running, false};
+    return Operand{std::move(running), false};
   }
 
   Step signedOperand() {
     if (nextIsOp('-') || nextIsOp('+')) {
-      const bool negate = tokens_[pos_++].value[0] == '-';
+      const bool negate = next_.text[0] == '-';
+      advance();
       if (++depth_ > kMaxNesting) return ExpressionError{"Too deeply nested"};
       Step inner = signedOperand();
       --depth_;
@@ -74,44 +84,83 @@ class Parser {
   Step percented() {
     Step base = primary();
     if (!base) return base;
+    if (!hasNext_ || next_.type != TokenType::Pct) return base;
     Operand out = std::move(base).value();
-    static const Decimal hundred = *Decimal::fromText("100");
-    while (pos_ < tokens_.size() && tokens_[pos_].type == TokenType::Pct) {
-      ++pos_;
-      out.value = *out.value.div(hundred);
+    while (hasNext_ && next_.type == TokenType::Pct) {
+      advance();
+      out.value = out.value.percent();
       out.percent = true;
     }
     return out;
   }
 
   Step primary() {
-    if (pos_ == tokens_.size()) return ExpressionError{"Unexpected end"};
-    const Token& token = tokens_[pos_];
-    if (token.type == TokenType::Num) {
-      ++pos_;
-      auto value = Decimal::fromText(token.value);
-      if (!value) return ExpressionError{"Bad number \"" + token.value + "\""};
+    if (!hasNext_) return ExpressionError{"Unexpected end"};
+    if (next_.type == TokenType::Num) {
+      const std::string_view number = next_.text;
+      advance();
+      auto value = Decimal::fromText(number);
+      if (!value) return ExpressionError{"Bad number \"" + std::string(number) + "\""};
       return Operand{std::move(*value), false};
     }
-    if (token.type != TokenType::Lp) return ExpressionError{"Unexpected end"};
-    ++pos_;
+    if (next_.type != TokenType::Lp) return ExpressionError{"Unexpected end"};
+    advance();
     if (++depth_ > kMaxNesting) return ExpressionError{"Too deeply nested"};
     Step inner = sum();
     --depth_;
     if (!inner) return inner;
-    if (pos_ == tokens_.size() || tokens_[pos_].type != TokenType::Rp) return ExpressionError{"Missing )"};
-    ++pos_;
-    return Operand{std::move(inner)->value, false};  // "50+(10%)" is 50.1: the group is not a percentage
+    if (!hasNext_ || next_.type != TokenType::Rp) return ExpressionError{"Missing )"};
+    advance();
+    return Operand{std::move(inner).value().value, false};  // "50+(10%)" is 50.1: the group is not a percentage
   }
 
-  bool nextIsOp(char op) const {
-    return pos_ < tokens_.size() && tokens_[pos_].type == TokenType::Op && tokens_[pos_].value[0] == op;
+  bool nextIsOp(char op) const { return hasNext_ && next_.type == TokenType::Op && next_.text[0] == op; }
+
+  void advance() {
+    while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
+    hasNext_ = pos_ < text_.size();
+    if (!hasNext_) return;
+    const std::size_t start = pos_;
+    const char c = text_[pos_++];
+    if (isDigitOrPoint(c)) {
+      while (pos_ < text_.size() && isDigitOrPoint(text_[pos_])) ++pos_;
+      next_ = {TokenType::Num, text_.substr(start, pos_ - start)};
+    } else if (c == '%') {
+      next_ = {TokenType::Pct, {}};
+    } else if (c == '(') {
+      next_ = {TokenType::Lp, {}};
+    } else if (c == ')') {
+      next_ = {TokenType::Rp, {}};
+    } else {
+      next_ = {TokenType::Op, text_.substr(start, 1)};
+    }
   }
 
-  const std::vector<Token>& tokens_;
+  std::string_view text_;
   std::size_t pos_ = 0;
+  Lexeme next_{TokenType::Num, {}};
+  bool hasNext_ = false;
   int depth_ = 0;
 };
+
+// The "Unexpected" error for the first character outside the alphabet, so that a bad character
+// anywhere fails the expression before anything is computed.
+std::optional<ExpressionError> checkAlphabet(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (isDigitOrPoint(c) || c == ' ' || c == '+' || c == '-' || c == '*' || c == '/' || c == '%' || c == '(' ||
+        c == ')') {
+      continue;
+    }
+    // Name the whole character, not its first byte, when the text is UTF-8.
+    std::size_t length = 1;
+    const auto lead = static_cast<unsigned char>(c);
+    if (lead >= 0xF0) length = 4; else if (lead >= 0xE0) length = 3; else if (lead >= 0xC0) length = 2;
+    length = std::min(length, text.size() - i);
+    return ExpressionError{"Unexpected \"" + std::string(text.substr(i, length)) + "\""};
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -127,6 +176,7 @@ std::string_view tokenTypeName(TokenType type) {
 }
 
 Result<std::vector<Token>, ExpressionError> tokenize(std::string_view text) {
+  if (auto error = checkAlphabet(text)) return *error;
   std::vector<Token> tokens;
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
@@ -137,33 +187,25 @@ Result<std::vector<Token>, ExpressionError> tokenize(std::string_view text) {
       while (end < text.size() && isDigitOrPoint(text[end])) ++end;
       tokens.push_back({TokenType::Num, std::string(text.substr(i, end - i))});
       i = end;
-    } else if (c == '+' || c == '-' || c == '*' || c == '/') {
-      tokens.push_back({TokenType::Op, std::string(1, c)});
-      ++i;
     } else if (c == '%' || c == '(' || c == ')') {
       tokens.push_back({c == '%' ? TokenType::Pct : c == '(' ? TokenType::Lp : TokenType::Rp, {}});
       ++i;
     } else {
-      // Name the whole character, not its first byte, when the text is UTF-8.
-      std::size_t length = 1;
-      const auto lead = static_cast<unsigned char>(c);
-      if (lead >= 0xF0) length = 4; else if (lead >= 0xE0) length = 3; else if (lead >= 0xC0) length = 2;
-      length = std::min(length, text.size() - i);
-      return ExpressionError{"Unexpected \"" + std::string(text.substr(i, length)) + "\""};
+      tokens.push_back({TokenType::Op, std::string(1, c)});
+      ++i;
     }
   }
   return tokens;
 }
 
 Result<Decimal, ExpressionError> evaluate(std::string_view text) {
-  auto tokens = tokenize(text);
-  if (!tokens) return tokens.error();
-  if (tokens->empty()) return Decimal();
-  Parser parser(*tokens);
+  if (auto error = checkAlphabet(text)) return *error;
+  Parser parser(text);
+  if (parser.atEnd()) return Decimal();  // the empty text, or only spaces
   Step result = parser.sum();
   if (!result) return result.error();
   if (!parser.atEnd()) return ExpressionError{"Unexpected input"};
-  return std::move(result)->value;
+  return std::move(result).value().value;
 }
 
 std::optional<Decimal> evaluateLoose(std::string_view text) {

@@ -1,0 +1,25 @@
+// Types of the core as the page and the tests see it (web/core.mjs over the WebAssembly module).
+
+export type TokenType = 'num' | 'op' | 'pct' | 'lp' | 'rp';
+export interface Token {
+  type: TokenType;
+  value?: string;
+}
+
+export interface CambrelCore {
+  /** Plain-notation text of the value, or null when the expression has no value. */
+  evaluateLoose(text: string): string | null;
+  /** Plain-notation text; throws an Error whose message is the expression error. */
+  evaluate(text: string): string;
+  /** Throws an Error for a character outside the expression alphabet. */
+  tokenize(text: string): Token[];
+  applyKey(expression: string, key: string): string;
+  openParenCount(text: string): number;
+  trailingNumber(text: string): string;
+  endsWithOperand(text: string): boolean;
+  /** Decimal arithmetic over plain texts, for tests and benchmarks. */
+  decimalOp(op: string, a: string, b?: string | number): string | number | boolean | null | undefined;
+}
+
+export function finishCore(raw: unknown): CambrelCore;
+export function loadCore(): Promise<CambrelCore>;
