@@ -4,3 +4,24 @@ set(CAMBREL_MAKER_NAME "Cambrel Software" CACHE STRING "The maker's name (compan
 set(CAMBREL_MAKER_DOMAIN "cambrel.app" CACHE STRING "The maker's web domain (authors, identifier)")
 set(CAMBREL_MAKER_SITE "https://cambrel.app" CACHE STRING "The maker's web site (product, privacy and contact pages)")
 set(CAMBREL_RATES_URL "https://rates.cambrel.app" CACHE STRING "Address of the rates relay (GET <address>/latest.json)")
+
+# Desktop host. The identifier is the maker's domain reversed followed by "cambrel"; it names the web
+# view's data folder, so changing it starts users with empty saved state.
+string(REPLACE "." ";" _cambrel_domain_parts "${CAMBREL_MAKER_DOMAIN}")
+list(REVERSE _cambrel_domain_parts)
+list(JOIN _cambrel_domain_parts "." _cambrel_reversed_domain)
+set(CAMBREL_IDENTIFIER "${_cambrel_reversed_domain}.cambrel" CACHE STRING "Application identifier (reverse domain)")
+set(CAMBREL_LEGAL_NOTICE "Copyright © ${CAMBREL_MAKER_NAME}" CACHE STRING "Legal notice line of the executable")
+
+# The three origins the page may fetch rates from; the relay's must match CAMBREL_RATES_URL.
+string(REGEX MATCH "^https://[^/]+" _cambrel_relay_origin "${CAMBREL_RATES_URL}")
+set(CAMBREL_RATES_RELAY_ORIGIN "${_cambrel_relay_origin}" CACHE STRING "Origin of the rates relay (page policy)")
+set(CAMBREL_RATES_MAKER_ORIGIN "https://api.${CAMBREL_MAKER_DOMAIN}" CACHE STRING "Origin of the maker's rates service (page policy)")
+set(CAMBREL_RATES_PUBLIC_ORIGIN "https://open.er-api.com" CACHE STRING "Origin of the public exchange-rate service (page policy)")
+
+# The page policy. The host adds 'self' and the script hashes to script-src on every HTML response;
+# 'wasm-unsafe-eval' lets the page compile the WebAssembly core and allows no JavaScript eval.
+# ipc: is the host's command endpoint.
+set(CAMBREL_PAGE_POLICY
+  "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self'; connect-src 'self' ipc: ${CAMBREL_RATES_MAKER_ORIGIN} ${CAMBREL_RATES_RELAY_ORIGIN} ${CAMBREL_RATES_PUBLIC_ORIGIN}; script-src 'self' 'wasm-unsafe-eval'"
+  CACHE STRING "Content security policy of the interface")

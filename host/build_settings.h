@@ -1,0 +1,14 @@
+// The deployment settings compiled into the host (CMake cache variables, see cmake/CambrelSettings.cmake).
+#pragma once
+
+#include <string_view>
+
+namespace cambrel::host::settings {
+
+extern const std::string_view kIdentifier;
+extern const std::string_view kMakerName;
+extern const std::string_view kMakerDomain;
+extern const std::string_view kLegalNotice;
+extern const std::string_view kPagePolicy;
+
+}  // namespace cambrel::host::settings

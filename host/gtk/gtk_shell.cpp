@@ -1,0 +1,241 @@
+#include "host/gtk/gtk_shell.h"
+
+#include "host/bridge_script.h"
+
+#include <cstdio>
+
+namespace cambrel::host::gtk {
+
+namespace {
+
+// Signal handlers, named after their signals.
+
+void onAssetRequest(WebKitURISchemeRequest* request, gpointer shell) {
+  static_cast<GtkShell*>(shell)->serveAsset(request);
+}
+
+void onCommandRequest(WebKitURISchemeRequest* request, gpointer shell) {
+  static_cast<GtkShell*>(shell)->serveCommand(request);
+}
+
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                        gpointer shell) {
+  return static_cast<GtkShell*>(shell)->decidePolicy(decision, type);
+}
+
+gboolean onButtonPressEvent(GtkWidget*, GdkEventButton* event, gpointer shell) {
+  static_cast<GtkShell*>(shell)->rememberPress(event);
+  return FALSE;
+}
+
+// window.close() from the page, or the end of a WebDriver session.
+void onClose(WebKitWebView*, gpointer shell) { static_cast<GtkShell*>(shell)->closeWindow(); }
+
+void onDestroy(GtkWidget*, gpointer) { gtk_main_quit(); }
+
+void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer shell) {
+  if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) static_cast<GtkShell*>(shell)->reloadAfterCrash();
+}
+
+// The driver's new browsing context is the main window's view, made for automation at creation.
+WebKitWebView* onCreateWebView(WebKitAutomationSession*, gpointer shell) {
+  return static_cast<GtkShell*>(shell)->view();
+}
+
+void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer shell) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "Cambrel");
+  webkit_application_info_set_version(info, 0, 2, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(onCreateWebView), shell);
+}
+
+void onProbeMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer shell) {
+  g_autofree char* text = jsc_value_to_string(scriptMessageValue(result));
+  if (text) static_cast<GtkShell*>(shell)->options().onProbe(text);
+}
+
+std::string dataFolder(const char* base, const std::string& identifier) {
+  g_autofree char* path = g_build_filename(base, identifier.c_str(), nullptr);
+  return path;
+}
+
+}  // namespace
+
+GtkShell::GtkShell(AppBuilder builder, HostContext context, const HostOptions& options)
+    : builder_(std::move(builder)),
+      context_(std::move(context)),
+      options_(options),
+      router_(builder_.key, context_.permissions),
+      services_{*this, resources_} {
+  for (Plugin& plugin : builder_.plugins) plugin.install(router_, services_);
+  installShellCommands(router_, services_);
+}
+
+GtkShell::~GtkShell() { g_clear_object(&webContext_); }
+
+void GtkShell::createContext() {
+  // The web view keeps its data (and so the page's localStorage) in a per-user folder named by the
+  // identifier, so that saved state survives restarts.
+  const std::string& id = context_.identity.identifier;
+  const std::string data = dataFolder(g_get_user_data_dir(), id);
+  const std::string cache = dataFolder(g_get_user_cache_dir(), id);
+  g_autoptr(WebKitWebsiteDataManager) manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  webContext_ = webkit_web_context_new_with_website_data_manager(manager);
+  webkit_web_context_set_cache_model(webContext_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+
+  const std::string appScheme(kAppScheme), commandScheme(kCommandScheme);
+  webkit_web_context_register_uri_scheme(webContext_, appScheme.c_str(), onAssetRequest, this, nullptr);
+  webkit_web_context_register_uri_scheme(webContext_, commandScheme.c_str(), onCommandRequest, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(webContext_);
+  webkit_security_manager_register_uri_scheme_as_secure(security, appScheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_secure(security, commandScheme.c_str());
+  // The page reaches the endpoint cross-origin; its answers carry the application origin as allowed.
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, commandScheme.c_str());
+
+  if (options_.automation) {
+    webkit_web_context_set_automation_allowed(webContext_, TRUE);
+    g_signal_connect(webContext_, "automation-started", G_CALLBACK(onAutomationStarted), this);
+  }
+}
+
+void GtkShell::installScripts(WebKitUserContentManager* manager) {
+  // The top frame only: child frames never get the bridge, so only the application document can call.
+  auto add = [manager](const std::string& source) {
+    if (source.empty()) return;
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+  };
+  add(bridgeScript(kAppOrigin, kCommandEndpoint, router_.key()));
+  for (const Plugin& plugin : builder_.plugins) add(plugin.initScript);
+  if (!options_.probeScript.empty()) {
+    g_signal_connect(manager, "script-message-received::cambrelProbe", G_CALLBACK(onProbeMessage), this);
+    webkit_user_content_manager_register_script_message_handler(manager, "cambrelProbe");
+    add(options_.probeScript);
+  }
+}
+
+void GtkShell::createWindow(const WindowDefinition& def) {
+  windowLabel_ = def.label;
+  g_autoptr(WebKitUserContentManager) manager = webkit_user_content_manager_new();
+  installScripts(manager);
+
+  WebKitSettings* settings = webkit_settings_new_with_settings(
+      "enable-developer-extras", def.devtools, "enable-javascript", TRUE, "javascript-can-open-windows-automatically",
+      FALSE, "enable-back-forward-navigation-gestures", FALSE, "enable-write-console-messages-to-stdout", FALSE,
+      nullptr);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_, "user-content-manager",
+                                       manager, "settings", settings, "is-controlled-by-automation",
+                                       options_.automation ? TRUE : FALSE, nullptr));
+  g_object_unref(settings);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(onButtonPressEvent), this);
+  g_signal_connect(view_, "close", G_CALLBACK(onClose), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_window_set_title(window, def.title.c_str());
+  // GTK sizes are logical pixels: on a scaled display the window grows with the scale.
+  gtk_window_set_default_size(window, def.width, def.height);
+  GdkGeometry geometry{};
+  geometry.min_width = def.minWidth;
+  geometry.min_height = def.minHeight;
+  gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  gtk_window_set_resizable(window, def.resizable);
+  gtk_window_set_deletable(window, def.closable);
+  gtk_window_set_decorated(window, def.decorations);
+  gtk_window_set_position(window, def.centred ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+  gtk_window_set_focus_on_map(window, def.focused);
+  gtk_window_set_role(window, def.label.c_str());
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
+
+  const std::string entry = std::string(kAppOrigin) + "/" + (def.entry == "index.html" ? "" : def.entry);
+  webkit_web_view_load_uri(view_, entry.c_str());
+  if (def.visible) gtk_widget_show_all(window_);
+  if (def.focused) gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+int GtkShell::run() {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fputs("error while building the application: cannot open the display\n", stderr);
+    return kFatalExitStatus;
+  }
+  g_set_prgname(context_.identity.packageName.c_str());
+  g_set_application_name(context_.identity.productName.c_str());
+  createContext();
+  for (const WindowDefinition& def : context_.windows) createWindow(def);
+  gtk_main();
+  return exitStatus_;
+}
+
+void GtkShell::closeWindow() {
+  if (window_) gtk_widget_destroy(std::exchange(window_, nullptr));
+}
+
+void GtkShell::reloadAfterCrash() {
+  const std::string entry = std::string(kAppOrigin) + "/";
+  webkit_web_view_load_uri(view_, entry.c_str());
+}
+
+void GtkShell::rememberPress(const GdkEventButton* event) {
+  if (event->type != GDK_BUTTON_PRESS) return;
+  press_ = {true, static_cast<int>(event->button), static_cast<int>(event->x_root), static_cast<int>(event->y_root),
+            event->time};
+}
+
+void GtkShell::startDragging() {
+  if (!window_ || !press_.valid) return;
+  gtk_window_begin_move_drag(GTK_WINDOW(window_), press_.button, press_.x, press_.y, press_.time);
+}
+
+void GtkShell::toggleMaximize() {
+  if (!window_) return;
+  GtkWindow* window = GTK_WINDOW(window_);
+  if (gtk_window_is_maximized(window)) {
+    gtk_window_unmaximize(window);
+  } else {
+    gtk_window_maximize(window);
+  }
+}
+
+std::optional<std::string> GtkShell::openWithDefaultHandler(const std::string& url) {
+  g_autoptr(GdkAppLaunchContext) launch = gdk_display_get_app_launch_context(gdk_display_get_default());
+  g_autoptr(GError) error = nullptr;
+  if (!g_app_info_launch_default_for_uri(url.c_str(), G_APP_LAUNCH_CONTEXT(launch), &error)) {
+    return std::string("Failed to open url: ") + (error ? error->message : "no handler");
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> GtkShell::restart() {
+  g_autofree char* exe = g_file_read_link("/proc/self/exe", nullptr);
+  if (!exe) return "Failed to restart: the executable cannot be found";
+  std::vector<char*> argv{exe};
+  for (const std::string& a : options_.restartArguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  g_autoptr(GError) error = nullptr;
+  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
+    return std::string("Failed to restart: ") + error->message;
+  }
+  exitStatus_ = 0;
+  closeWindow();
+  return std::nullopt;
+}
+
+}  // namespace cambrel::host::gtk
+
+namespace cambrel::host {
+
+int runShell(AppBuilder builder, HostContext context, const HostOptions& options) {
+  gtk::GtkShell shell(std::move(builder), std::move(context), options);
+  return shell.run();
+}
+
+}  // namespace cambrel::host

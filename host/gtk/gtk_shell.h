@@ -1,0 +1,64 @@
+// GtkShell is the desktop shell on Linux: one GTK 3 window per window definition with a WebKitGTK web
+// view, the application origin served from the asset table, the command endpoint, the navigation rules
+// that keep the view on the application origin, and the Platform hooks the commands use.
+#pragma once
+
+#include "host/gtk/compat.h"
+#include "host/shell.h"
+
+#include <memory>
+#include <string>
+
+namespace cambrel::host::gtk {
+
+class GtkShell final : public Platform {
+ public:
+  GtkShell(AppBuilder builder, HostContext context, const HostOptions& options);
+  ~GtkShell() override;
+  GtkShell(const GtkShell&) = delete;
+  GtkShell& operator=(const GtkShell&) = delete;
+
+  int run();
+
+  std::optional<std::string> openWithDefaultHandler(const std::string& url) override;
+  std::optional<std::string> restart() override;
+  void startDragging() override;
+  void toggleMaximize() override;
+
+  // Signal and scheme callbacks (C linkage through static trampolines in gtk_shell.cpp).
+  void serveAsset(WebKitURISchemeRequest* request);
+  void serveCommand(WebKitURISchemeRequest* request);
+  bool decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  void rememberPress(const GdkEventButton* event);
+  WebKitWebView* view() const { return view_; }
+  void closeWindow();
+  void reloadAfterCrash();
+  const HostOptions& options() const { return options_; }
+
+ private:
+  void createContext();
+  void createWindow(const WindowDefinition& window);
+  void installScripts(WebKitUserContentManager* manager);
+
+  AppBuilder builder_;
+  HostContext context_;
+  HostOptions options_;
+  CommandRouter router_;
+  ResourceTable resources_;
+  PluginServices services_;
+
+  WebKitWebContext* webContext_ = nullptr;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  std::string windowLabel_;
+  int exitStatus_ = 0;
+
+  // The last primary press on the view: a drag started by the page begins from it.
+  struct Press {
+    bool valid = false;
+    int button = 0, x = 0, y = 0;
+    guint32 time = 0;
+  } press_;
+};
+
+}  // namespace cambrel::host::gtk

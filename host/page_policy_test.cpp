@@ -1,0 +1,49 @@
+#include "host/page_policy.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using cambrel::host::PagePolicy;
+using cambrel::host::responsePolicy;
+using cambrel::host::ResponseSources;
+
+TEST(PagePolicy, ParsesAndWritesBackInOrder) {
+  struct Case {
+    std::string_view in, want;
+  } cases[] = {
+      {"default-src 'self'", "default-src 'self'"},
+      {"  default-src   'self' ;img-src 'self'  data: ; ", "default-src 'self'; img-src 'self' data:"},
+      {"Connect-Src 'self' ipc:", "connect-src 'self' ipc:"},
+      {"upgrade-insecure-requests; default-src 'none'", "upgrade-insecure-requests; default-src 'none'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.in));
+    auto p = PagePolicy::parse(c.in);
+    ASSERT_TRUE(p.ok()) << p.error().message;
+    EXPECT_EQ(p->text(), c.want);
+  }
+}
+
+TEST(PagePolicy, RefusesPoliciesThatWouldReadDifferently) {
+  for (std::string_view in : {"", " ; ;", "script-src 'self'; script-src 'unsafe-inline'"}) {
+    SCOPED_TRACE(std::string(in));
+    EXPECT_FALSE(PagePolicy::parse(in).ok());
+  }
+}
+
+TEST(ResponsePolicy, LeavesAPolicyWithoutNoncesOrHashesAlone) {
+  const auto p = PagePolicy::parse("default-src 'self'; style-src 'self' 'unsafe-inline'").value();
+  EXPECT_EQ(responsePolicy(p, {}), "default-src 'self'; style-src 'self' 'unsafe-inline'");
+}
+
+TEST(ResponsePolicy, KeepsOneSelfAndAppendsNoncesBeforeHashes) {
+  const auto p = PagePolicy::parse("script-src 'self' 'wasm-unsafe-eval'").value();
+  const std::string_view hashes[] = {"'sha256-a'", "'sha256-b'"};
+  ResponseSources sources;
+  sources.scriptHashes = hashes;
+  sources.scriptNonces = {"7"};
+  EXPECT_EQ(responsePolicy(p, sources), "script-src 'self' 'wasm-unsafe-eval' 'nonce-7' 'sha256-a' 'sha256-b'");
+}
+
+}  // namespace

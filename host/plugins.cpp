@@ -1,0 +1,79 @@
+#include "host/plugins.h"
+
+#include "host/bridge_script.h"
+#include "host/permission_table.h"
+
+namespace cambrel::host {
+
+namespace {
+
+using nlohmann::json;
+
+CommandReply invalidArgument(std::string_view command, std::string_view name, std::string_view want) {
+  return CommandReply::failure("invalid args `" + std::string(name) + "` for command `" + std::string(command) +
+                               "`: expected " + std::string(want));
+}
+
+}  // namespace
+
+bool inOpenerScope(std::string_view url) {
+  for (std::string_view pattern : kOpenerScope) {
+    if (matchesPattern(pattern, url)) return true;
+  }
+  return false;
+}
+
+CommandReply openUrl(const json& args, Platform& platform) {
+  if (!args.is_object() || !args.contains("url") || !args["url"].is_string()) {
+    return invalidArgument("open_url", "url", "a text");
+  }
+  // Naming the program would let the page start any program on the machine; the interface never does.
+  if (args.contains("with") && !args["with"].is_null()) {
+    return CommandReply::failure("Opening a url with a named program is not allowed");
+  }
+  const std::string url = args["url"].get<std::string>();
+  if (!inOpenerScope(url)) return CommandReply::failure("Not allowed to open url " + url);
+  if (auto error = platform.openWithDefaultHandler(url)) return CommandReply::failure(*error);
+  return CommandReply::success();
+}
+
+Plugin openerPlugin() {
+  return {"opener", linkClickScript(), [](CommandRouter& router, PluginServices& services) {
+            router.handle("plugin:opener|open_url", [&platform = services.platform](const json& args, Respond respond) {
+              respond(openUrl(args, platform));
+            });
+          }};
+}
+
+Plugin processPlugin() {
+  return {"process", "", [](CommandRouter& router, PluginServices& services) {
+            router.handle("plugin:process|restart", [&platform = services.platform](const json&, Respond respond) {
+              // Returns only when the new process could not be started.
+              if (auto error = platform.restart()) respond(CommandReply::failure(*error));
+            });
+          }};
+}
+
+void installShellCommands(CommandRouter& router, PluginServices& services) {
+  router.handle("plugin:resources|close", [&resources = services.resources](const json& args, Respond respond) {
+    if (!args.is_object() || !args.contains("rid") || !args["rid"].is_number_unsigned()) {
+      return respond(invalidArgument("close", "rid", "a resource id"));
+    }
+    const auto rid = args["rid"].get<std::uint64_t>();
+    if (rid > UINT32_MAX || !resources.close(static_cast<std::uint32_t>(rid))) {
+      return respond(CommandReply::failure("resource id " + std::to_string(rid) + " is not valid"));
+    }
+    respond(CommandReply::success());
+  });
+  router.handle("plugin:window|start_dragging", [&platform = services.platform](const json&, Respond respond) {
+    platform.startDragging();
+    respond(CommandReply::success());
+  });
+  router.handle("plugin:window|internal_toggle_maximize",
+                [&platform = services.platform](const json&, Respond respond) {
+                  platform.toggleMaximize();
+                  respond(CommandReply::success());
+                });
+}
+
+}  // namespace cambrel::host

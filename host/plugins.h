@@ -1,0 +1,42 @@
+// The plug-ins the host registers (link opener, process control; the updater joins them later) and the
+// shell's own commands the page uses (resources, window). Each installs its handlers into the router;
+// each may bring a script that runs in the page before the page's own scripts.
+#pragma once
+
+#include "host/command_router.h"
+#include "host/platform.h"
+#include "host/resource_table.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace cambrel::host {
+
+struct PluginServices {
+  Platform& platform;
+  ResourceTable& resources;
+};
+
+struct Plugin {
+  std::string name;
+  std::string initScript;
+  std::function<void(CommandRouter&, PluginServices&)> install;
+};
+
+// The addresses the opener may hand to the desktop; "*" matches any rest of the text.
+inline constexpr std::array<std::string_view, 4> kOpenerScope = {"mailto:*", "tel:*", "http://*", "https://*"};
+bool inOpenerScope(std::string_view url);
+
+// "plugin:opener|open_url" with { url, with }.
+CommandReply openUrl(const nlohmann::json& args, Platform& platform);
+
+// The opener, with its click handler for page links.
+Plugin openerPlugin();
+// Process control: restart only.
+Plugin processPlugin();
+// "plugin:resources|close", "plugin:window|start_dragging" and "plugin:window|internal_toggle_maximize".
+void installShellCommands(CommandRouter& router, PluginServices& services);
+
+}  // namespace cambrel::host

@@ -1,0 +1,112 @@
+#include "host/plugins.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using cambrel::host::CommandReply;
+using cambrel::host::CommandRouter;
+using cambrel::host::InvokeKey;
+using cambrel::host::PermissionTable;
+using nlohmann::json;
+
+// Records what the commands ask of the desktop instead of opening browsers or windows.
+struct FakePlatform : cambrel::host::Platform {
+  std::vector<std::string> opened;
+  int restarts = 0, drags = 0, toggles = 0;
+  std::optional<std::string> openWithDefaultHandler(const std::string& url) override {
+    opened.push_back(url);
+    return std::nullopt;
+  }
+  std::optional<std::string> restart() override {
+    ++restarts;
+    return std::nullopt;
+  }
+  void startDragging() override { ++drags; }
+  void toggleMaximize() override { ++toggles; }
+};
+
+TEST(OpenerScope, OnlyWebMailAndPhoneAddresses) {
+  struct Case {
+    std::string_view url;
+    bool allowed;
+  } cases[] = {
+      {"https://example.com/a?b#c", true}, {"http://example.com", true}, {"mailto:someone@example.com", true},
+      {"tel:+441234567", true},           {"https://", true},           {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},     {"ftp://example.com", false}, {"https:example.com", false},
+      {"HTTPS://example.com", false},     {" https://example.com", false}, {"", false},
+      {"cambrel://localhost/", false},    {"x-scheme-handler:https://a", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.url));
+    EXPECT_EQ(cambrel::host::inOpenerScope(c.url), c.allowed);
+  }
+}
+
+TEST(OpenUrl, HandsAddressesInScopeToTheDesktopAndNothingElse) {
+  struct Case {
+    json args;
+    bool ok;
+    std::string error;
+  } cases[] = {
+      {{{"url", "https://example.com/"}}, true, ""},
+      {{{"url", "mailto:a@example.com"}, {"with", nullptr}}, true, ""},
+      {{{"url", "file:///etc/passwd"}}, false, "Not allowed to open url file:///etc/passwd"},
+      {{{"url", "https://example.com/"}, {"with", "xterm"}}, false,
+       "Opening a url with a named program is not allowed"},
+      {{{"url", 12}}, false, "invalid args `url` for command `open_url`: expected a text"},
+      {json::object(), false, "invalid args `url` for command `open_url`: expected a text"},
+      {json::array(), false, "invalid args `url` for command `open_url`: expected a text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.dump());
+    FakePlatform platform;
+    const CommandReply r = cambrel::host::openUrl(c.args, platform);
+    EXPECT_EQ(r.ok, c.ok);
+    if (c.ok) {
+      ASSERT_EQ(platform.opened.size(), 1u);
+      EXPECT_EQ(platform.opened[0], c.args["url"].get<std::string>());
+    } else {
+      EXPECT_TRUE(platform.opened.empty());
+      EXPECT_EQ(r.value.get<std::string>(), c.error);
+    }
+  }
+}
+
+TEST(Plugins, InstallTheCommandsThePageUses) {
+  FakePlatform platform;
+  cambrel::host::ResourceTable resources;
+  cambrel::host::PluginServices services{platform, resources};
+  CommandRouter router(InvokeKey::fromText("k"), PermissionTable::forMainWindow());
+  for (auto plugin : {cambrel::host::openerPlugin(), cambrel::host::processPlugin()}) plugin.install(router, services);
+  cambrel::host::installShellCommands(router, services);
+  const std::uint32_t rid = resources.add(std::make_shared<int>(5));
+
+  auto call = [&](std::string command, json args) {
+    std::optional<CommandReply> got;
+    router.dispatch({std::move(command), "k", std::move(args), "main"}, [&](CommandReply r) { got = std::move(r); });
+    return got;
+  };
+  EXPECT_TRUE(call("plugin:opener|open_url", {{"url", "https://example.com"}})->ok);
+  EXPECT_EQ(platform.opened, std::vector<std::string>{"https://example.com"});
+
+  // A successful restart ends the process, so the page gets no answer.
+  EXPECT_FALSE(call("plugin:process|restart", json::object()).has_value());
+  EXPECT_EQ(platform.restarts, 1);
+
+  EXPECT_TRUE(call("plugin:window|start_dragging", json::object())->ok);
+  EXPECT_TRUE(call("plugin:window|internal_toggle_maximize", json::object())->ok);
+  EXPECT_EQ(platform.drags, 1);
+  EXPECT_EQ(platform.toggles, 1);
+
+  EXPECT_TRUE(call("plugin:resources|close", {{"rid", rid}})->ok);
+  EXPECT_EQ(resources.get(rid), nullptr);
+  const auto again = call("plugin:resources|close", {{"rid", rid}});
+  EXPECT_FALSE(again->ok);
+  EXPECT_EQ(again->value.get<std::string>(), "resource id " + std::to_string(rid) + " is not valid");
+  EXPECT_FALSE(call("plugin:resources|close", {{"rid", -1}})->ok);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// runHost is the whole program: it builds the host context on its worker thread, registers the
+// plug-ins and hands everything to the shell, returning the exit status once the window has closed.
+// runHostWith is the same for the test and benchmark executables, which may allow automation.
+#pragma once
+
+#include "host/asset_table.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cambrel::host {
+
+// Never set by the shipped executable: it takes no options and has no automation.
+struct HostOptions {
+  // WebKitWebDriver may start and drive this process.
+  bool automation = false;
+  // Run in the page after the host's own scripts, with a "cambrelProbe" message handler whose messages
+  // go to onProbe (the start-up benchmark's paint probe).
+  std::string probeScript;
+  std::function<void(std::string_view)> onProbe;
+  // The command line to start again on restart (the executable is always /proc/self/exe).
+  std::vector<std::string> restartArguments;
+};
+
+inline constexpr int kFatalExitStatus = 101;
+
+int runHost();
+int runHostWith(const AssetTable& assets, const HostOptions& options);
+
+}  // namespace cambrel::host

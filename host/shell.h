@@ -1,0 +1,24 @@
+// The desktop shell's entry: it opens the windows of a HostContext with their web views, serves the
+// application origin and the command endpoint, and runs the event loop. One implementation per
+// platform (host/gtk/); this header is all the rest of the host sees of it.
+#pragma once
+
+#include "host/host_context.h"
+#include "host/invoke_key.h"
+#include "host/plugins.h"
+#include "host/run_host.h"
+
+#include <vector>
+
+namespace cambrel::host {
+
+// What start-up hands the shell besides the context: the per-launch key and the plug-ins, in order.
+struct AppBuilder {
+  InvokeKey key = InvokeKey::generate();
+  std::vector<Plugin> plugins;
+};
+
+// Returns the exit status: 0 once the last window has closed.
+int runShell(AppBuilder builder, HostContext context, const HostOptions& options);
+
+}  // namespace cambrel::host
