@@ -23,6 +23,8 @@ else()
   find_package(Boost 1.74 REQUIRED)
   find_package(fmt REQUIRED)
   find_package(nlohmann_json 3.10 REQUIRED)
+  # The native locale backend; the page uses Intl instead.
+  find_package(ICU 70 REQUIRED COMPONENTS uc i18n)
   if(NOT CAMBREL_FUZZ)
     find_package(GTest REQUIRED)
     include(GoogleTest)

@@ -1,0 +1,92 @@
+#include "rates/conversion.h"
+
+#include "rates/rates_document.h"
+#include "services/icu_cases.h"
+#include "tests/support/cases.h"
+
+#include <gtest/gtest.h>
+
+namespace cambrel {
+namespace {
+
+using Json = nlohmann::ordered_json;
+const auto kCases = testing::loadCases("rates.json");
+
+Decimal amount(const Json& text) { return Decimal::fromText(text.get<std::string>()).value(); }
+
+RatesMap tableOf(const Json& rates) {
+  std::vector<std::pair<std::string, double>> pairs;
+  for (const auto& [code, rate] : rates.items()) pairs.emplace_back(code, rate.get<double>());
+  return RatesMap(pairs);
+}
+
+TEST(Convert, BuiltInTable) {
+  auto& locale = testing::icuLocale("en");
+  for (const auto& c : kCases["convert"]) {
+    SCOPED_TRACE(c.dump());
+    const auto got = convert(amount(c["amount"]), c["from"].get<std::string>(), c["to"].get<std::string>(),
+                             *builtInRates()->rates);
+    if (c["want"].is_null()) {
+      EXPECT_FALSE(got.has_value());
+      continue;
+    }
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->toFixed(), c["want"]);
+    EXPECT_EQ(toStoredAmount(*got, c["to"].get<std::string>(), locale), c["stored"]);
+  }
+}
+
+TEST(Convert, MissingOrZeroRatesComeFirst) {
+  for (const auto& c : kCases["convertWithTable"]) {
+    SCOPED_TRACE(c.dump());
+    const auto got = convert(amount(c["amount"]), c["from"].get<std::string>(), c["to"].get<std::string>(), tableOf(c["rates"]));
+    if (c["want"].is_null()) {
+      EXPECT_FALSE(got.has_value());
+    } else {
+      ASSERT_TRUE(got.has_value());
+      EXPECT_EQ(got->toFixed(), c["want"]);
+    }
+  }
+}
+
+TEST(Convert, SameCodeReturnsTheAmountUnrounded) {
+  const Decimal x = Decimal::fromText("1.0050000000000000000000000001").value();
+  const auto got = convert(x, "JPY", "JPY", *builtInRates()->rates);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->toFixed(), x.toFixed());
+}
+
+TEST(FractionDigits, CldrDigitsAndTwoWhenRefused) {
+  auto& locale = testing::icuLocale("en");
+  for (const auto& c : kCases["fractionDigits"]) {
+    SCOPED_TRACE(c.dump());
+    EXPECT_EQ(fractionDigits(c["code"].get<std::string>(), locale), c["want"].get<int>());
+  }
+}
+
+TEST(FractionDigits, EveryBuiltInCode) {
+  auto& locale = testing::icuLocale("en");
+  const auto& special = kCases["fractionDigitsOfBuiltIn"];
+  for (const auto& entry : builtInRates()->rates->entries()) {
+    int want = 2;
+    for (const auto& [digits, codes] : special.items()) {
+      for (const auto& code : codes) {
+        if (code == entry.code) want = std::stoi(digits);
+      }
+    }
+    EXPECT_EQ(fractionDigits(entry.code, locale), want) << entry.code;
+  }
+}
+
+TEST(ToStoredAmount, RoundsHalfUpAndNeverSignsZero) {
+  auto& locale = testing::icuLocale("en");
+  for (const auto& c : kCases["toStoredAmount"]) {
+    SCOPED_TRACE(c.dump());
+    const std::string got = toStoredAmount(amount(c["amount"]), c["code"].get<std::string>(), locale);
+    EXPECT_EQ(got, c["want"]);
+    EXPECT_TRUE(Decimal::fromText(got).has_value()) << "a stored amount is a valid number";
+  }
+}
+
+}  // namespace
+}  // namespace cambrel

@@ -1,0 +1,56 @@
+#include "rates/rates_map.h"
+
+#include <algorithm>
+
+namespace cambrel {
+
+RatesMap::RatesMap(const std::vector<std::pair<std::string, double>>& rates) {
+  // Sorting once keeps a table of any size (a relay may send anything) at n log n.
+  std::vector<std::size_t> order(rates.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&rates](std::size_t a, std::size_t b) { return rates[a].first < rates[b].first; });
+  // For each listed position: the position of the last listing of its code, or none for repeats.
+  constexpr std::size_t kDropped = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> rateFrom(rates.size(), kDropped);
+  for (std::size_t g = 0; g < order.size();) {
+    std::size_t end = g + 1;
+    while (end < order.size() && rates[order[end]].first == rates[order[g]].first) ++end;
+    rateFrom[order[g]] = order[end - 1];
+    g = end;
+  }
+  std::vector<std::size_t> slot(rates.size(), kDropped);
+  entries_.reserve(rates.size());
+  for (std::size_t i = 0; i < rates.size(); ++i) {
+    if (rateFrom[i] == kDropped) continue;
+    const double rate = rates[rateFrom[i]].second;
+    slot[i] = entries_.size();
+    entries_.push_back(Entry{rates[i].first, rate, Decimal::fromDouble(rate)});
+  }
+  byCode_.reserve(entries_.size());
+  for (std::size_t i : order) {
+    if (slot[i] != kDropped) byCode_.push_back(slot[i]);
+  }
+}
+
+const RatesMap::Entry* RatesMap::find(std::string_view code) const {
+  auto it = std::lower_bound(byCode_.begin(), byCode_.end(), code,
+                             [this](std::size_t i, std::string_view c) { return entries_[i].code < c; });
+  if (it == byCode_.end() || entries_[*it].code != code) return nullptr;
+  return &entries_[*it];
+}
+
+std::optional<double> RatesMap::rate(std::string_view code) const {
+  const Entry* entry = find(code);
+  if (entry == nullptr) return std::nullopt;
+  return entry->rate;
+}
+
+std::vector<std::pair<std::string, double>> RatesMap::pairs() const {
+  std::vector<std::pair<std::string, double>> out;
+  out.reserve(entries_.size());
+  for (const auto& e : entries_) out.emplace_back(e.code, e.rate);
+  return out;
+}
+
+}  // namespace cambrel

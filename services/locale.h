@@ -1,0 +1,67 @@
+// LocaleService is everything that depends on language or region, answered from CLDR data by the
+// platform (ICU natively, Intl in the page). It formats and looks up; it applies no rule of the
+// program (places, overrides and fallbacks are the callers'). Implementations cache their
+// formatters, so a call on every key press builds nothing new.
+#pragma once
+
+#include "engine/result.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cambrel {
+
+enum class RelativeUnit { Minute, Hour, Day };
+
+// The two date forms of the history: "Sat, Oct 31" and "Oct 31, 2026" in English.
+enum class DateFields { WeekdayDayMonth, DayMonthYear };
+
+// A calendar day in the user's time zone, and the time of its first moment.
+struct LocalDay {
+  int year = 0;
+  int month = 0;  // 1 to 12
+  int day = 0;
+  std::int64_t midnightMs = 0;
+  bool operator==(const LocalDay&) const = default;
+};
+
+class LocaleService {
+ public:
+  virtual ~LocaleService() = default;
+
+  // The user's language tag (BCP 47) as the platform reports it, such as "en-US".
+  virtual std::string languageTag() = 0;
+
+  // English, CLDR's ordinary (not cash) digits: 0 for JPY, 2 for a well-formed code CLDR lacks.
+  // Fails for a text that is not three ASCII letters.
+  virtual Result<int> currencyDigits(std::string_view code) = 0;
+  // English display name; the code itself when CLDR has none, no value for a malformed code.
+  virtual std::optional<std::string> currencyName(std::string_view code) = 0;
+  // The region after adding likely subtags: "de" gives "DE", "es-419" gives "419", "und-Latn" may
+  // give none. Fails for a tag that does not parse, the empty one included.
+  virtual Result<std::optional<std::string>> likelyRegion(std::string_view tag) = 0;
+
+  // `numeral` is plain decimal text ("-1234.50"); formatted exactly, digit for digit at any length,
+  // with the locale's grouping, separators, digits and minus sign, and trailing zeros dropped down
+  // to `minFraction`. The caller has already rounded it to at most `maxFraction` places.
+  virtual std::string formatDecimal(std::string_view numeral, int minFraction, int maxFraction) = 0;
+  // `digits` are ASCII digits of any length; grouped and written in the locale's digits.
+  virtual std::string formatWholeNumber(std::string_view digits) = 0;
+  // The decimal-separator part of 1000.5 in the locale; no value when the locale writes none.
+  virtual std::optional<std::string> decimalSeparator() = 0;
+  // At most `maxSignificant` digits, half away from zero, trailing zeros dropped, locale grouping.
+  virtual std::string formatSignificant(double value, int maxSignificant) = 0;
+
+  // English, numeric "auto": -5 minutes is "5 minutes ago".
+  virtual std::string relativeTime(int count, RelativeUnit unit) = 0;
+  // In the user's locale and time zone.
+  virtual std::string formatDate(std::int64_t ms, DateFields fields) = 0;
+  // Hour and two-digit minute, 12- or 24-hour as the locale has it.
+  virtual std::string formatTime(std::int64_t ms) = 0;
+  // The local calendar day holding `ms`; days of 23 and 25 hours come out as they are.
+  virtual LocalDay localDay(std::int64_t ms) = 0;
+};
+
+}  // namespace cambrel
