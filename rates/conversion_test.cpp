@@ -66,7 +66,8 @@ TEST(FractionDigits, CldrDigitsAndTwoWhenRefused) {
 
 TEST(FractionDigits, EveryBuiltInCode) {
   auto& locale = testing::icuLocale("en");
-  const auto& special = kCases["fractionDigitsOfBuiltIn"];
+  const Json special = testing::expectation(kCases["fractionDigitsOfBuiltIn"]);
+  ASSERT_TRUE(special.is_object()) << "no expectation for CLDR " << testing::cldrMajorVersion();
   for (const auto& entry : builtInRates()->rates->entries()) {
     int want = 2;
     for (const auto& [digits, codes] : special.items()) {

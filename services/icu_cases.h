@@ -31,7 +31,7 @@ inline std::string cldrMajorVersion() {
 // A plain expectation, or the one for this CLDR release; null (and a failure in the caller) when the
 // table does not know the release, so that a data update is looked at rather than passed.
 inline nlohmann::ordered_json expectation(const nlohmann::ordered_json& want) {
-  if (!want.is_object()) return want;
+  if (!want.is_object() || !want.contains("42")) return want;
   auto it = want.find(cldrMajorVersion());
   return it == want.end() ? nlohmann::ordered_json() : *it;
 }

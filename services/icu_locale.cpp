@@ -195,6 +195,15 @@ icu::SimpleDateFormat* IcuLocaleService::dateFormat(std::unique_ptr<icu::SimpleD
   return slot.get();
 }
 
+// ICU 72 began putting narrow no-break and thin spaces into date and time patterns ("11:04\u202FAM");
+// V8, JavaScriptCore and SpiderMonkey turn them back into plain spaces after formatting, for web
+// compatibility. Doing the same here keeps the native texts equal to the page's.
+static std::string plainSpaces(icu::UnicodeString& text) {
+  text.findAndReplace(icu::UnicodeString(static_cast<UChar>(0x202F)), icu::UnicodeString(static_cast<UChar>(0x20)));
+  text.findAndReplace(icu::UnicodeString(static_cast<UChar>(0x2009)), icu::UnicodeString(static_cast<UChar>(0x20)));
+  return utf8(text);
+}
+
 std::string IcuLocaleService::formatDate(std::int64_t ms, DateFields fields) {
   icu::SimpleDateFormat* format = nullptr;
   switch (fields) {
@@ -203,14 +212,14 @@ std::string IcuLocaleService::formatDate(std::int64_t ms, DateFields fields) {
   }
   if (format == nullptr) return std::string();
   icu::UnicodeString text;
-  return utf8(format->format(static_cast<UDate>(ms), text));
+  return plainSpaces(format->format(static_cast<UDate>(ms), text));
 }
 
 std::string IcuLocaleService::formatTime(std::int64_t ms) {
   icu::SimpleDateFormat* format = dateFormat(hourMinute_, "jmm");
   if (format == nullptr) return std::string();
   icu::UnicodeString text;
-  return utf8(format->format(static_cast<UDate>(ms), text));
+  return plainSpaces(format->format(static_cast<UDate>(ms), text));
 }
 
 LocalDay IcuLocaleService::localDay(std::int64_t ms) {

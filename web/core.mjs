@@ -12,5 +12,10 @@ export function finishCore(raw) {
   // Embind insists on every argument; the optional ones are passed as undefined.
   const decimalOp = raw.decimalOp;
   raw.decimalOp = (op, a = '0', b = undefined) => decimalOp(op, a, b);
+  // Without a tag the user's own language counts.
+  raw.localCurrency = (rates, tag = undefined) => raw.localCurrencyOf(rates, tag);
+  raw.defaultCurrencies = (rates, tag = undefined) => raw.defaultCurrenciesOf(rates, tag);
+  raw.fetchRates = (url = raw.ratesEndpoint()) =>
+    new Promise((resolve, reject) => raw.fetchRatesFrom(url, (r) => (r.error !== undefined ? reject(new Error(r.error)) : resolve(r.value))));
   return raw;
 }

@@ -1,0 +1,263 @@
+// JavaScript names for rates, conversion, catalogue, adjustments and formatting. Amounts cross as
+// plain decimal text, rates tables as plain objects (code → number), missing values as null. The
+// formatting functions use the module's locale: the page's default, or the one setLocale chose.
+#include "rates/adjustments.h"
+#include "rates/catalogue.h"
+#include "rates/conversion.h"
+#include "rates/formatting.h"
+#include "rates/numbers.h"
+#include "rates/rates_document.h"
+#include "web/web_services.h"
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <array>
+#include <memory>
+
+namespace cambrel::web {
+namespace {
+
+using emscripten::val;
+using Json = nlohmann::ordered_json;
+
+std::unique_ptr<IntlLocaleService>& currentLocale() {
+  static std::unique_ptr<IntlLocaleService> locale;
+  return locale;
+}
+
+IntlLocaleService& locale() {
+  auto& current = currentLocale();
+  if (!current) current = std::make_unique<IntlLocaleService>();
+  return *current;
+}
+
+// Formatters are built per locale; switching drops the old ones.
+void setLocale(const std::string& tag) { currentLocale() = std::make_unique<IntlLocaleService>(tag); }
+
+std::string languageTag() { return locale().languageTag(); }
+
+// JSON data from the page arrives through JSON.stringify: one call instead of one per member.
+std::optional<Json> jsonOf(const val& value) {
+  const val text = val::global("JSON").call<val>("stringify", value);
+  if (!text.isString()) return std::nullopt;
+  Json parsed = Json::parse(text.as<std::string>(), nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded()) return std::nullopt;
+  return parsed;
+}
+
+val toJs(const Json& value) { return val::global("JSON").call<val>("parse", value.dump()); }
+
+val textOrNull(const std::optional<std::string>& text) { return text ? val(*text) : val::null(); }
+
+RatesMap ratesFromJson(const Json& object) {
+  std::vector<std::pair<std::string, double>> pairs;
+  if (object.is_object()) {
+    for (const auto& [code, rate] : object.items()) {
+      if (rate.is_number()) pairs.emplace_back(code, rate.get<double>());
+    }
+  }
+  return RatesMap(pairs);
+}
+
+// Tables are never changed in place, so the last few objects seen are recognised by identity and
+// a key press that formats every listed currency reads the table once.
+const RatesMap& tableOf(const val& rates) {
+  struct Slot {
+    val object = val::undefined();
+    std::shared_ptr<const RatesMap> table;
+  };
+  static std::array<Slot, 4> slots;
+  static std::size_t next = 0;
+  for (const Slot& slot : slots) {
+    if (slot.table && slot.object.strictlyEquals(rates)) return *slot.table;
+  }
+  Slot& slot = slots[next];
+  next = (next + 1) % slots.size();
+  slot.object = rates;
+  slot.table = std::make_shared<const RatesMap>(ratesFromJson(jsonOf(rates).value_or(Json())));
+  return *slot.table;
+}
+
+Json ratesJson(const RatesMap& rates) {
+  Json out = Json::object();
+  for (const auto& entry : rates.entries()) out[entry.code] = entry.rate;
+  return out;
+}
+
+std::optional<Decimal> amountOf(const std::string& text) { return Decimal::fromText(text); }
+
+val builtInRatesJs() {
+  static val document = [] {
+    val doc = toJs(toJson(*builtInRates()));
+    val::global("Object").call<void>("freeze", doc["rates"]);
+    val::global("Object").call<void>("freeze", doc);
+    return doc;
+  }();
+  return document;
+}
+
+val convertJs(const std::string& amount, const std::string& from, const std::string& to, const val& rates) {
+  const auto value = amountOf(amount);
+  if (!value) return val::null();
+  const auto converted = convert(*value, from, to, tableOf(rates));
+  return converted ? val(converted->toFixed()) : val::null();
+}
+
+int fractionDigitsJs(const std::string& code) { return fractionDigits(code, locale()); }
+
+val toStoredAmountJs(const std::string& amount, const std::string& code) {
+  const auto value = amountOf(amount);
+  return value ? val(toStoredAmount(*value, code, locale())) : val::null();
+}
+
+val formatAmountJs(const std::string& amount, const std::string& code) {
+  const auto value = amountOf(amount);
+  return value ? val(formatAmount(*value, code, locale())) : val::null();
+}
+
+std::string formatExpressionJs(const std::string& expression) { return formatExpression(expression, locale()); }
+
+val relativeAgeJs(const std::string& updatedAt, double nowMs) {
+  return textOrNull(relativeAge(updatedAt, static_cast<std::int64_t>(nowMs), locale()));
+}
+
+std::string formatRateJs(double x) { return formatRate(x, locale()); }
+std::string localeSeparatorsJs() { return localeSeparators(locale()); }
+
+AdjustmentMap adjustmentsOf(const val& adjustments) {
+  AdjustmentMap out;
+  const auto json = jsonOf(adjustments);
+  if (!json || !json->is_object()) return out;
+  for (const auto& [code, value] : json->items()) {
+    if (auto adjustment = adjustmentFromJson(value)) out.emplace(code, std::move(*adjustment));
+  }
+  return out;
+}
+
+val effectiveRatesJs(const val& rates, const val& adjustments) {
+  return toJs(ratesJson(effectiveRates(tableOf(rates), adjustmentsOf(adjustments))));
+}
+
+val adjustmentBadgeJs(const val& adjustment) {
+  if (adjustment.isNull() || adjustment.isUndefined()) return val::null();
+  const auto json = jsonOf(adjustment);
+  const auto parsed = json ? adjustmentFromJson(*json) : std::nullopt;
+  return parsed ? textOrNull(adjustmentBadge(&*parsed)) : val::null();
+}
+
+val selectableCurrenciesJs(const val& rates) {
+  Json out = Json::array();
+  for (const auto& entry : selectableCurrencies(tableOf(rates), locale())) {
+    out.push_back(Json{{"code", entry.code}, {"name", entry.name}});
+  }
+  return toJs(out);
+}
+
+std::string currencyNameJs(const std::string& code) { return currencyName(code, locale()); }
+val flagForJs(const std::string& code) { return textOrNull(flagFor(code)); }
+
+val localCurrencyJs(const val& rates, const val& tag) {
+  const RatesMap& table = tableOf(rates);
+  return textOrNull(tag.isString() ? localCurrency(table, tag.as<std::string>(), locale()) : localCurrency(table, locale()));
+}
+
+val defaultCurrenciesJs(const val& rates, const val& tag) {
+  const RatesMap& table = tableOf(rates);
+  const auto codes = tag.isString() ? defaultCurrencies(table, tag.as<std::string>(), locale()) : defaultCurrencies(table, locale());
+  return toJs(Json(codes));
+}
+
+bool isValidRatesJs(const val& value) {
+  const auto json = jsonOf(value);
+  return json && isValidRates(*json);
+}
+
+double parseTypedNumberJs(const std::string& text) { return parseTypedNumber(text); }
+std::string toSixSignificantJs(double x) { return toSixSignificant(x); }
+
+// The relay's answer through fetch, for the page's own checks and the loopback test.
+void fetchRatesJs(const std::string& url, const val& done) {
+  static FetchHttpClient http;
+  fetchRates(http, url, [done](Result<RatesDocument> result) {
+    val out = val::object();
+    if (result) {
+      out.set("value", toJs(toJson(*result)));
+    } else {
+      out.set("error", result.error().message);
+    }
+    done(out);
+  });
+}
+
+std::string ratesEndpointJs() { return ratesEndpoint(); }
+
+// The locale service itself, for the shared date and time tables.
+std::string localeFormatDate(double ms, const std::string& fields) {
+  const auto which = fields == "weekdayDayMonth" ? DateFields::WeekdayDayMonth : DateFields::DayMonthYear;
+  return locale().formatDate(static_cast<std::int64_t>(ms), which);
+}
+
+std::string localeFormatTime(double ms) { return locale().formatTime(static_cast<std::int64_t>(ms)); }
+
+val localeDay(double ms) {
+  const LocalDay day = locale().localDay(static_cast<std::int64_t>(ms));
+  return toJs(Json{{"year", day.year}, {"month", day.month}, {"day", day.day}, {"midnightMs", day.midnightMs}});
+}
+
+std::string localeRelativeTime(int count, const std::string& unit) {
+  const auto which = unit == "hour" ? RelativeUnit::Hour : unit == "day" ? RelativeUnit::Day : RelativeUnit::Minute;
+  return locale().relativeTime(count, which);
+}
+
+val localeLikelyRegion(const std::string& tag) {
+  const auto region = locale().likelyRegion(tag);
+  if (!region.ok()) return toJs(Json{{"error", region.error().message}});
+  return toJs(Json{{"region", region.value() ? Json(*region.value()) : Json()}});
+}
+
+val localeCurrencyDigits(const std::string& code) {
+  const auto digits = locale().currencyDigits(code);
+  return digits.ok() ? val(*digits) : val::null();
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(cambrel_rates) {
+  using emscripten::function;
+  function("builtInRates", &builtInRatesJs);
+  function("convert", &convertJs);
+  function("fractionDigits", &fractionDigitsJs);
+  function("toStoredAmount", &toStoredAmountJs);
+  function("formatAmount", &formatAmountJs);
+  function("formatExpression", &formatExpressionJs);
+  function("relativeAge", &relativeAgeJs);
+  function("formatRate", &formatRateJs);
+  function("localeSeparators", &localeSeparatorsJs);
+  function("effectiveRates", &effectiveRatesJs);
+  function("adjustmentBadge", &adjustmentBadgeJs);
+  function("selectableCurrencies", &selectableCurrenciesJs);
+  function("currencyName", &currencyNameJs);
+  function("flagFor", &flagForJs);
+  function("localCurrencyOf", &localCurrencyJs);
+  function("defaultCurrenciesOf", &defaultCurrenciesJs);
+  function("isValidRates", &isValidRatesJs);
+  function("parseTypedNumber", &parseTypedNumberJs);
+  function("toSixSignificant", &toSixSignificantJs);
+  function("fetchRatesFrom", &fetchRatesJs);
+  function("ratesEndpoint", &ratesEndpointJs);
+  function("setLocale", &setLocale);
+  function("languageTag", &languageTag);
+  function("localeFormatDate", &localeFormatDate);
+  function("localeFormatTime", &localeFormatTime);
+  function("localeDay", &localeDay);
+  function("localeRelativeTime", &localeRelativeTime);
+  function("localeLikelyRegion", &localeLikelyRegion);
+  function("localeCurrencyDigits", &localeCurrencyDigits);
+  // Completions of the JavaScript helpers (services_web.cpp).
+  function("cambrelHttpDone", &completeHttp);
+  function("cambrelHttpFailed", &failHttp);
+  function("cambrelClipboardDone", &completeClipboard);
+}
+
+}  // namespace cambrel::web

@@ -1,0 +1,166 @@
+#include "web/web_services.h"
+
+#include <array>
+
+namespace cambrel::web {
+namespace {
+
+using emscripten::val;
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Three ASCII letters in any case, upper-cased; Intl accepts nothing else as a currency.
+std::optional<std::string> currencyKey(std::string_view code) {
+  if (code.size() != 3) return std::nullopt;
+  std::string key(code);
+  for (char& c : key) {
+    if (!isAsciiLetter(c)) return std::nullopt;
+    c = static_cast<char>(c & ~0x20);
+  }
+  return key;
+}
+
+val intl(const char* name) { return val::global("Intl")[name]; }
+
+}  // namespace
+
+IntlLocaleService::IntlLocaleService(const std::string& tag) : locales_(val::undefined()) {
+  if (!tag.empty() && jsHelpers().call<bool>("validTag", tag)) {
+    tag_ = jsHelpers().call<std::string>("canonicalTag", tag);
+    locales_ = val(tag_);
+  }
+}
+
+std::string IntlLocaleService::languageTag() {
+  if (!tag_.empty()) return tag_;
+  return jsHelpers().call<std::string>("defaultTag");
+}
+
+Result<int> IntlLocaleService::currencyDigits(std::string_view code) {
+  auto key = currencyKey(code);
+  if (!key) return Error{"not a currency code"};
+  if (auto it = currencyDigits_.find(*key); it != currencyDigits_.end()) return it->second;
+  val options = val::object();
+  options.set("style", "currency");
+  options.set("currency", *key);
+  const val format = intl("NumberFormat").new_(val("en"), options);
+  const val digits = format.call<val>("resolvedOptions")["maximumFractionDigits"];
+  if (!digits.isNumber()) return Error{"no digits for currency"};
+  const int answer = digits.as<int>();
+  currencyDigits_.emplace(*key, answer);
+  return answer;
+}
+
+std::optional<std::string> IntlLocaleService::currencyName(std::string_view code) {
+  auto key = currencyKey(code);
+  if (!key) return std::nullopt;
+  if (auto it = currencyNames_.find(*key); it != currencyNames_.end()) return it->second;
+  static val names = [] {
+    val options = val::object();
+    options.set("type", "currency");
+    return intl("DisplayNames").new_(val("en"), options);
+  }();
+  const val name = names.call<val>("of", *key);
+  if (!name.isString()) return std::nullopt;
+  return currencyNames_.emplace(*key, name.as<std::string>()).first->second;
+}
+
+Result<std::optional<std::string>> IntlLocaleService::likelyRegion(std::string_view tag) {
+  if (tag.empty()) return Error{"unparsable language tag"};
+  const val region = jsHelpers().call<val>("likelyRegion", std::string(tag));
+  if (!region.isString()) return Error{"unparsable language tag"};
+  std::string text = region.as<std::string>();
+  if (text.empty()) return std::optional<std::string>();
+  return std::optional<std::string>(std::move(text));
+}
+
+std::string IntlLocaleService::formatDecimal(std::string_view numeral, int minFraction, int maxFraction) {
+  const auto key = std::make_pair(minFraction, maxFraction);
+  auto it = fractionFormatters_.find(key);
+  if (it == fractionFormatters_.end()) {
+    val options = val::object();
+    options.set("minimumFractionDigits", minFraction);
+    options.set("maximumFractionDigits", maxFraction);
+    options.set("roundingMode", "halfExpand");
+    it = fractionFormatters_.emplace(key, intl("NumberFormat").new_(locales_, options)).first;
+  }
+  // A string is formatted as the exact decimal it spells, never through a double.
+  return it->second.call<std::string>("format", std::string(numeral));
+}
+
+std::string IntlLocaleService::formatWholeNumber(std::string_view digits) { return formatDecimal(digits, 0, 0); }
+
+std::optional<std::string> IntlLocaleService::decimalSeparator() {
+  if (!decimalSeparator_) {
+    const val part = jsHelpers().call<val>("decimalSeparator", intl("NumberFormat").new_(locales_));
+    decimalSeparator_ = part.isString() ? std::optional<std::string>(part.as<std::string>()) : std::nullopt;
+  }
+  return *decimalSeparator_;
+}
+
+std::string IntlLocaleService::formatSignificant(double value, int maxSignificant) {
+  auto it = significantFormatters_.find(maxSignificant);
+  if (it == significantFormatters_.end()) {
+    val options = val::object();
+    options.set("maximumSignificantDigits", maxSignificant);
+    options.set("roundingMode", "halfExpand");
+    it = significantFormatters_.emplace(maxSignificant, intl("NumberFormat").new_(locales_, options)).first;
+  }
+  return it->second.call<std::string>("format", value);
+}
+
+std::string IntlLocaleService::relativeTime(int count, RelativeUnit unit) {
+  if (!relative_) {
+    val options = val::object();
+    options.set("numeric", "auto");
+    relative_ = intl("RelativeTimeFormat").new_(val("en"), options);
+  }
+  const char* name = "minute";
+  switch (unit) {
+    case RelativeUnit::Minute: name = "minute"; break;
+    case RelativeUnit::Hour: name = "hour"; break;
+    case RelativeUnit::Day: name = "day"; break;
+  }
+  return relative_->call<std::string>("format", count, std::string(name));
+}
+
+val& IntlLocaleService::dateFormat(std::optional<val>& slot, const char* kind) {
+  if (!slot) {
+    val options = val::object();
+    const std::string_view k = kind;
+    if (k == "weekdayDayMonth") {
+      options.set("weekday", "short");
+      options.set("day", "numeric");
+      options.set("month", "short");
+    } else if (k == "dayMonthYear") {
+      options.set("day", "numeric");
+      options.set("month", "short");
+      options.set("year", "numeric");
+    } else {
+      options.set("hour", "numeric");
+      options.set("minute", "2-digit");
+    }
+    slot = intl("DateTimeFormat").new_(locales_, options);
+  }
+  return *slot;
+}
+
+std::string IntlLocaleService::formatDate(std::int64_t ms, DateFields fields) {
+  val* format = nullptr;
+  switch (fields) {
+    case DateFields::WeekdayDayMonth: format = &dateFormat(weekdayDayMonth_, "weekdayDayMonth"); break;
+    case DateFields::DayMonthYear: format = &dateFormat(dayMonthYear_, "dayMonthYear"); break;
+  }
+  return format->call<std::string>("format", static_cast<double>(ms));
+}
+
+std::string IntlLocaleService::formatTime(std::int64_t ms) {
+  return dateFormat(hourMinute_, "hourMinute").call<std::string>("format", static_cast<double>(ms));
+}
+
+LocalDay IntlLocaleService::localDay(std::int64_t ms) {
+  const val day = jsHelpers().call<val>("localDay", static_cast<double>(ms));
+  return LocalDay{day[0].as<int>(), day[1].as<int>(), day[2].as<int>(), static_cast<std::int64_t>(day[3].as<double>())};
+}
+
+}  // namespace cambrel::web

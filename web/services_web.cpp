@@ -1,0 +1,145 @@
+#include "web/web_services.h"
+
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
+
+// Everything that may throw in JavaScript is caught there: exceptions must not cross into the core.
+// The completions go back through functions the bindings put on the module.
+EM_JS(emscripten::EM_VAL, cambrel_make_helpers, (), {
+  return Emval.toHandle({
+    validTag(tag) {
+      try { return Intl.getCanonicalLocales(tag).length === 1; } catch (e) { return false; }
+    },
+    canonicalTag(tag) {
+      try { return Intl.getCanonicalLocales(tag)[0]; } catch (e) { return ""; }
+    },
+    defaultTag() {
+      const nav = globalThis.navigator;
+      if (nav && typeof nav.language === "string" && nav.language) return nav.language;
+      return new Intl.DateTimeFormat().resolvedOptions().locale;
+    },
+    likelyRegion(tag) {
+      try {
+        const region = new Intl.Locale(tag).maximize().region;
+        return region === undefined ? "" : region;
+      } catch (e) {
+        return null;
+      }
+    },
+    decimalSeparator(formatter) {
+      const part = formatter.formatToParts(1000.5).find((p) => p.type === "decimal");
+      return part === undefined ? null : part.value;
+    },
+    localDay(ms) {
+      const d = new Date(ms);
+      const day = [d.getFullYear(), d.getMonth() + 1, d.getDate()];
+      d.setHours(0, 0, 0, 0);
+      day.push(d.getTime());
+      return day;
+    },
+    read(key) {
+      try { return globalThis.localStorage ? globalThis.localStorage.getItem(key) : null; } catch (e) { return null; }
+    },
+    write(key, text) {
+      try {
+        if (!globalThis.localStorage) return false;
+        globalThis.localStorage.setItem(key, text);
+        return true;
+      } catch (e) {
+        return false;
+      }
+    },
+    fetch(id, url) {
+      Promise.resolve()
+        .then(() => fetch(url, { cache: "no-cache", credentials: "omit" }))
+        .then((response) => response.text().then((body) => Module.cambrelHttpDone(id, response.status, body)))
+        .catch((e) => Module.cambrelHttpFailed(id, String((e && e.message) || e)));
+    },
+    copy(id, text) {
+      Promise.resolve()
+        .then(() => globalThis.navigator.clipboard.writeText(text))
+        .then(() => Module.cambrelClipboardDone(id, true), () => Module.cambrelClipboardDone(id, false));
+    },
+  });
+});
+
+namespace cambrel::web {
+namespace {
+
+using emscripten::val;
+
+std::map<int, HttpClient::Done>& pendingHttp() {
+  static std::map<int, HttpClient::Done> pending;
+  return pending;
+}
+
+std::map<int, Clipboard::Done>& pendingClipboard() {
+  static std::map<int, Clipboard::Done> pending;
+  return pending;
+}
+
+int nextId() {
+  static int id = 0;
+  return ++id;
+}
+
+}  // namespace
+
+emscripten::val& jsHelpers() {
+  static val helpers = val::take_ownership(cambrel_make_helpers());
+  return helpers;
+}
+
+std::optional<std::string> WebStorage::read(std::string_view key) {
+  val text = jsHelpers().call<val>("read", std::string(key));
+  if (!text.isString()) return std::nullopt;
+  return text.as<std::string>();
+}
+
+bool WebStorage::write(std::string_view key, std::string_view text) {
+  return jsHelpers().call<bool>("write", std::string(key), std::string(text));
+}
+
+void FetchHttpClient::get(const std::string& url, Done done) {
+  const int id = nextId();
+  pendingHttp().emplace(id, std::move(done));
+  jsHelpers().call<void>("fetch", id, url);
+}
+
+void completeHttp(int id, int status, const std::string& body) {
+  auto it = pendingHttp().find(id);
+  if (it == pendingHttp().end()) return;
+  HttpClient::Done done = std::move(it->second);
+  pendingHttp().erase(it);
+  done(HttpResponse{status, body});
+}
+
+void failHttp(int id, const std::string& message) {
+  auto it = pendingHttp().find(id);
+  if (it == pendingHttp().end()) return;
+  HttpClient::Done done = std::move(it->second);
+  pendingHttp().erase(it);
+  done(Error{message});
+}
+
+std::int64_t WebClock::nowMs() { return static_cast<std::int64_t>(val::global("Date").call<double>("now")); }
+
+void WebClipboard::writeText(const std::string& text, Done done) {
+  const int id = nextId();
+  pendingClipboard().emplace(id, std::move(done));
+  jsHelpers().call<void>("copy", id, text);
+}
+
+void completeClipboard(int id, bool ok) {
+  auto it = pendingClipboard().find(id);
+  if (it == pendingClipboard().end()) return;
+  Clipboard::Done done = std::move(it->second);
+  pendingClipboard().erase(it);
+  done(ok);
+}
+
+void WebConsole::error(std::string_view message) { val::global("console").call<void>("error", std::string(message)); }
+
+void WebConsole::warning(std::string_view message) { val::global("console").call<void>("warn", std::string(message)); }
+
+}  // namespace cambrel::web

@@ -1,0 +1,94 @@
+// The platform services of the page: Intl for the locale service, localStorage, fetch, the
+// asynchronous clipboard, Date.now and the console. Each keeps what is costly to build (Intl
+// formatters) for the life of the object. The page's one script thread calls them.
+#pragma once
+
+#include "services/clipboard.h"
+#include "services/clock.h"
+#include "services/console.h"
+#include "services/http.h"
+#include "services/locale.h"
+#include "services/storage.h"
+
+#include <emscripten/val.h>
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace cambrel::web {
+
+// JavaScript helpers that need try/catch or promises, built once (services_web.cpp).
+emscripten::val& jsHelpers();
+
+class IntlLocaleService final : public LocaleService {
+ public:
+  // "" is the page's default locale (in Node, the process's LANG); a tag Intl refuses means it too.
+  explicit IntlLocaleService(const std::string& tag = "");
+
+  std::string languageTag() override;
+  Result<int> currencyDigits(std::string_view code) override;
+  std::optional<std::string> currencyName(std::string_view code) override;
+  Result<std::optional<std::string>> likelyRegion(std::string_view tag) override;
+  std::string formatDecimal(std::string_view numeral, int minFraction, int maxFraction) override;
+  std::string formatWholeNumber(std::string_view digits) override;
+  std::optional<std::string> decimalSeparator() override;
+  std::string formatSignificant(double value, int maxSignificant) override;
+  std::string relativeTime(int count, RelativeUnit unit) override;
+  std::string formatDate(std::int64_t ms, DateFields fields) override;
+  std::string formatTime(std::int64_t ms) override;
+  LocalDay localDay(std::int64_t ms) override;
+
+ private:
+  emscripten::val& dateFormat(std::optional<emscripten::val>& slot, const char* kind);
+
+  emscripten::val locales_;  // undefined for the default locale, else the tag
+  std::string tag_;
+  std::unordered_map<std::string, int> currencyDigits_;
+  std::unordered_map<std::string, std::string> currencyNames_;
+  std::map<std::pair<int, int>, emscripten::val> fractionFormatters_;
+  std::map<int, emscripten::val> significantFormatters_;
+  std::optional<std::optional<std::string>> decimalSeparator_;
+  std::optional<emscripten::val> relative_;
+  std::optional<emscripten::val> weekdayDayMonth_;
+  std::optional<emscripten::val> dayMonthYear_;
+  std::optional<emscripten::val> hourMinute_;
+};
+
+// localStorage; where there is none (Node) nothing is kept and writes fail.
+class WebStorage final : public Storage {
+ public:
+  std::optional<std::string> read(std::string_view key) override;
+  bool write(std::string_view key, std::string_view text) override;
+};
+
+// fetch with cache mode "no-cache" and no credentials.
+class FetchHttpClient final : public HttpClient {
+ public:
+  void get(const std::string& url, Done done) override;
+};
+
+class WebClock final : public Clock {
+ public:
+  std::int64_t nowMs() override;
+};
+
+// navigator.clipboard.writeText; fails where there is none.
+class WebClipboard final : public Clipboard {
+ public:
+  void writeText(const std::string& text, Done done) override;
+};
+
+class WebConsole final : public Console {
+ public:
+  void error(std::string_view message) override;
+  void warning(std::string_view message) override;
+};
+
+// Completions the JavaScript helpers report back through the module (bindings_rates.cpp binds them).
+void completeHttp(int id, int status, const std::string& body);
+void failHttp(int id, const std::string& message);
+void completeClipboard(int id, bool ok);
+
+}  // namespace cambrel::web
