@@ -1,0 +1,64 @@
+#include "state/app_state.h"
+
+#include "engine/expression.h"
+
+namespace cambrel {
+
+const std::string* HistoryEntry::valueFor(std::string_view code) const {
+  for (const auto& [listed, amount] : values) {
+    if (listed == code) return &amount;
+  }
+  return nullptr;
+}
+
+std::string_view statusName(RefreshStatus status) {
+  switch (status) {
+    case RefreshStatus::Idle: return "idle";
+    case RefreshStatus::Loading: return "loading";
+    case RefreshStatus::Error: return "error";
+  }
+  return "idle";
+}
+
+bool hasOperator(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    switch (text[i]) {
+      case '+':
+      case '*':
+      case '/':
+      case '%':
+      case '(':
+      case ')': return true;
+      case '-':
+        if (i > 0) return true;
+        break;
+      default: break;
+    }
+  }
+  return false;
+}
+
+bool isExpressionText(std::string_view text) {
+  for (const char c : text) {
+    const bool digit = c >= '0' && c <= '9';
+    if (!digit && std::string_view(".+-*/%()").find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+bool isCurrencyCode(std::string_view code) {
+  if (code.empty() || code.size() > 16) return false;
+  for (const char c : code) {
+    const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+std::optional<Decimal> currentResult(const AppState& state) { return evaluateLoose(state.expr); }
+
+RatesTable effectiveRatesOf(const AppState& state) {
+  return selectEffectiveRates(state.rates ? state.rates->rates : RatesTable(), state.adjustments);
+}
+
+}  // namespace cambrel

@@ -1,0 +1,76 @@
+// AppState is the one state record of the interface. Its list, table and map fields are shared,
+// immutable objects: an action builds a new record in which every field it did not set is the very
+// same object as before, so views and caches recognise an unchanged field by identity. This file
+// holds the record and the small rules about its contents; the actions are in app_store.h.
+#pragma once
+
+#include "rates/adjustments.h"
+#include "rates/rates_document.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace cambrel {
+
+using CurrencyList = std::shared_ptr<const std::vector<std::string>>;
+
+// One recorded calculation; `values` holds stored amounts in the order of the currency list then.
+struct HistoryEntry {
+  std::string id;
+  std::int64_t at = 0;
+  std::string active;
+  std::string expr;
+  std::vector<std::pair<std::string, std::string>> values;
+
+  const std::string* valueFor(std::string_view code) const;
+  bool operator==(const HistoryEntry&) const = default;
+};
+
+// Newest first, at most kHistoryLimit entries.
+using HistoryList = std::shared_ptr<const std::vector<HistoryEntry>>;
+
+enum class RefreshStatus { Idle, Loading, Error };
+
+// "idle", "loading", "error".
+std::string_view statusName(RefreshStatus status);
+
+struct AppState {
+  CurrencyList currencies;  // never empty, no duplicates
+  std::string active;       // always listed
+  std::string expr;
+  bool fresh = false;
+  RatesDocumentPtr rates;
+  std::int64_t lastChecked = 0;
+  RefreshStatus status = RefreshStatus::Idle;
+  bool keypadOpen = true;
+  AdjustmentsTable adjustments;
+  HistoryList history;
+  bool keepHistory = true;
+  bool haptics = true;
+};
+
+using StatePtr = std::shared_ptr<const AppState>;
+
+// True when the text holds "+", "*", "/", "%", "(" or ")", or a "-" after the first character:
+// "-5" is a plain negative number, "5-3" and "-5+1" are calculations.
+bool hasOperator(std::string_view text);
+
+// Every character is one of the expression alphabet "0"-"9" . + - * / % ( ).
+bool isExpressionText(std::string_view text);
+
+// What the store accepts as a currency code: 1 to 16 ASCII letters and digits. Relay tables are not
+// limited to three letters, and whatever the picker offers must survive a restart.
+bool isCurrencyCode(std::string_view code);
+
+// evaluateLoose of the state's expression; computed afresh on every call.
+std::optional<Decimal> currentResult(const AppState& state);
+
+// The effective rates of the state, through the shared one-entry memo.
+RatesTable effectiveRatesOf(const AppState& state);
+
+}  // namespace cambrel

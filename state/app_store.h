@@ -1,0 +1,105 @@
+// AppStore is the interface's single source of truth: it holds the current AppState, runs every
+// action on it, tells subscribers about each new record and saves it. Each action that sets fields
+// makes exactly one new record (unchanged fields stay the same objects), one notification to every
+// subscriber in registration order, then one save. It draws nothing and keeps no timers: the pause,
+// visibility and refresh schedules belong to the page, which calls the actions.
+#pragma once
+
+#include "services/services.h"
+#include "state/app_state.h"
+#include "state/persistence.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cambrel {
+
+// Least time between two unforced rates checks, counted from the end of the previous one.
+inline constexpr std::int64_t kRefreshIntervalMs = 1800000;
+// A rates check still running after this long has failed, like any other failure, so that a hung
+// request cannot hold off every later check. The page's fetch gives up at the same moment.
+inline constexpr std::int64_t kRatesRequestLimitMs = 30000;
+
+class AppStore {
+ public:
+  using Listener = std::function<void(const StatePtr& next, const StatePtr& previous)>;
+  using Unsubscribe = std::function<void()>;
+
+  // The defaults: the first-run list for the user's language over the built-in table, its first
+  // code active. Nothing is restored yet (restoreState does that). The services must outlive the store.
+  explicit AppStore(Services services);
+  ~AppStore();
+  AppStore(const AppStore&) = delete;
+  AppStore& operator=(const AppStore&) = delete;
+
+  const StatePtr& getState() const { return state_; }
+  // The returned function removes the listener; it is safe to call after the store is gone, and
+  // a listener removed during a notification is not called from then on.
+  Unsubscribe subscribe(Listener listener);
+
+  // Reads the saved record once, at start-up, and merges it over the defaults; notifies, never saves.
+  void restoreState();
+
+  // Keypad editing with the fresh rule; "=" replaces a calculation by its rounded result.
+  void press(std::string_view key);
+  // Carries the current amount over, converted; a code that is not listed is refused.
+  void setActive(std::string_view code);
+  void addCurrency(std::string_view code);
+  // Two updates when the active currency goes: first the amount moves to the new first entry.
+  void removeCurrency(std::string_view code);
+  // A new order of the list. Refused unless it is a list of distinct codes holding the active one.
+  void setCurrencies(std::vector<std::string> list);
+  // Ends (calls `done`) after the outcome is in the store, or at once when no check starts.
+  void refreshRates(bool force = false, std::function<void()> done = {});
+  void setKeypadOpen(bool open);
+  // None removes the code's adjustment; every call yields a new map.
+  void setAdjustment(std::string_view code, std::optional<Adjustment> adjustment);
+  void recordHistory();
+  void restoreHistory(const HistoryEntry& entry);
+  void removeHistory(std::string_view id);
+  void clearHistory();
+  void setKeepHistory(bool on);
+  void setHaptics(bool on);
+
+  // The one entry for keys: "=" on a calculation records it before the press turns it into a result.
+  void handleKey(std::string_view key);
+  // Copies the amount the code's row shows, as stored text. `done` gets "Copied 1,234.50 USD",
+  // "Could not copy", or none when there is nothing to copy. History is recorded only after the
+  // clipboard took the text.
+  void copyValue(std::string_view code, std::function<void(std::optional<std::string>)> done);
+
+  LocaleService& locale() { return services_.locale; }
+
+ private:
+  struct Subscriber {
+    Listener listener;
+    bool removed = false;
+  };
+  struct Subscribers {
+    std::vector<std::shared_ptr<Subscriber>> list;
+  };
+
+  void commit(AppState next, bool save = true);
+  void save();
+  // The failure of a check that outlived kRatesRequestLimitMs, recorded when the next call sees it.
+  void expireStaleCheck();
+
+  Services services_;
+  StatePtr state_;
+  std::shared_ptr<Subscribers> subscribers_;
+  StateWriter writer_;
+  // The unusable record found at start-up, kept under kBackupKey before the first save replaces it.
+  std::optional<std::string> pendingBackup_;
+  // Tells a rates answer whether the check it belongs to is still the running one.
+  std::uint64_t checkGeneration_ = 0;
+  std::int64_t checkStartedAt_ = 0;
+  // Lets late callbacks see that the store is gone.
+  std::shared_ptr<AppStore*> self_;
+};
+
+}  // namespace cambrel

@@ -1,0 +1,84 @@
+#include "state/main_screen.h"
+
+#include "rates/catalogue.h"
+#include "rates/conversion.h"
+#include "rates/formatting.h"
+
+namespace cambrel {
+namespace {
+
+constexpr std::string_view kNoValue = "\u2014";
+
+// Characters as the page counts them: a UTF-16 unit each, two for a character beyond U+FFFF.
+std::size_t characterCount(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) ++count;
+    if (byte >= 0xF0) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+TextSize valueTextSize(std::string_view valueText) {
+  const std::size_t length = characterCount(valueText);
+  if (length <= 11) return {"1.75rem", "2.625rem"};
+  if (length <= 14) return {"1.5rem", "2rem"};
+  if (length <= 18) return {"1.25rem", "1.75rem"};
+  return {"1.125rem", "1.75rem"};
+}
+
+MainScreenModeler::MainScreenModeler(LocaleService& locale)
+    : locale_(locale), decimalLabel_(localeSeparators(locale)) {}
+
+const std::string& MainScreenModeler::nameOf(const std::string& code) {
+  for (const auto& [known, name] : names_) {
+    if (known == code) return name;
+  }
+  names_.emplace_back(code, currencyName(code, locale_));
+  return names_.back().second;
+}
+
+MainScreenModel MainScreenModeler::build(const AppState& state, std::int64_t nowMs) {
+  MainScreenModel model;
+  model.decimalLabel = decimalLabel_;
+
+  const auto result = currentResult(state);
+  const RatesTable rates = effectiveRatesOf(state);
+  const std::string expression = hasOperator(state.expr) ? formatExpression(state.expr, locale_) : std::string();
+  const bool canRemove = state.currencies->size() > 1;
+
+  model.rows.reserve(state.currencies->size());
+  for (const std::string& code : *state.currencies) {
+    CurrencyRowModel row;
+    row.code = code;
+    row.active = code == state.active;
+    std::optional<Decimal> amount = result;
+    if (amount && !row.active) amount = convert(*amount, state.active, code, *rates);
+    row.value = amount ? formatAmount(*amount, code, locale_) : std::string(kNoValue);
+    row.valueSize = valueTextSize(row.value);
+    if (row.active) row.expression = expression;
+    const auto adjustment = state.adjustments->find(code);
+    row.badge = adjustmentBadge(adjustment == state.adjustments->end() ? nullptr : &adjustment->second);
+    row.name = nameOf(code);
+    row.flag = flagFor(code);
+    row.canRemove = canRemove;
+    row.rateText = row.badge.value_or("Market rate");
+    row.rateLabel = code + " rate: " + row.badge.value_or("market rate");
+    model.rows.push_back(std::move(row));
+  }
+
+  StatusLineModel& status = model.status;
+  status.offline = state.status == RefreshStatus::Error;
+  status.loading = state.status == RefreshStatus::Loading;
+  status.age = relativeAge(state.rates->updatedAt, nowMs, locale_).value_or(std::string(kNoValue));
+  status.text = (status.offline ? "Offline \u00B7 rates from " : "Rates updated ") + status.age;
+  status.source = state.rates->source;
+  status.sourceUrl = state.rates->sourceUrl;
+  if (status.source) status.text += " \u00B7 ";
+  return model;
+}
+
+}  // namespace cambrel

@@ -1,0 +1,74 @@
+// The main screen's view model: every text and flag its rows, status line and keypad show, computed
+// from one state record and the current time, so that the view only lays them out. It changes
+// nothing; the view's own state (edit mode, open sheet, toast) stays with the view.
+#pragma once
+
+#include "services/locale.h"
+#include "state/app_state.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cambrel {
+
+// A CSS font size and line height.
+struct TextSize {
+  std::string_view fontSize;
+  std::string_view lineHeight;
+  bool operator==(const TextSize&) const = default;
+};
+
+// From the length of the value text in characters: up to 11 is 1.75rem, 12 to 14 is 1.5rem,
+// 15 to 18 is 1.25rem, longer 1.125rem.
+TextSize valueTextSize(std::string_view valueText);
+
+struct CurrencyRowModel {
+  std::string code;
+  std::string value;       // formatted amount, "—" when there is none
+  bool active = false;
+  std::string expression;  // the active row's calculation for display; empty without an operator
+  std::optional<std::string> badge;
+  std::string name;
+  std::optional<std::string> flag;  // flag image key; none shows the code
+  bool canRemove = false;
+  TextSize valueSize;
+  // Edit mode: the badge or "Market rate", and the accessible name "USD rate: market rate".
+  std::string rateText;
+  std::string rateLabel;
+};
+
+struct StatusLineModel {
+  bool offline = false;  // the last check failed: the struck-through Wi-Fi marker
+  bool loading = false;  // the refresh icon spins
+  std::string age;       // "5 minutes ago"; "—" for a time stamp that cannot be read
+  // Everything before the source link: "Rates updated 5 minutes ago · ".
+  std::string text;
+  std::optional<std::string> source;
+  std::optional<std::string> sourceUrl;
+};
+
+struct MainScreenModel {
+  std::vector<CurrencyRowModel> rows;
+  StatusLineModel status;
+  std::string decimalLabel;  // the keypad's "." key shows the locale's separator
+};
+
+// Keeps what does not change while the program runs (the decimal label, currency names), so that a
+// redraw on every key press asks the locale only for the amounts.
+class MainScreenModeler {
+ public:
+  explicit MainScreenModeler(LocaleService& locale);
+  MainScreenModel build(const AppState& state, std::int64_t nowMs);
+
+ private:
+  const std::string& nameOf(const std::string& code);
+
+  LocaleService& locale_;
+  std::string decimalLabel_;
+  std::vector<std::pair<std::string, std::string>> names_;
+};
+
+}  // namespace cambrel

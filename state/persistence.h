@@ -1,0 +1,67 @@
+// The saved record: the store's saved fields as compact JSON under "cambrel", and the reading of
+// such a record back over the defaults. It neither reads nor writes storage itself (the store does),
+// so that a record can be checked as text.
+//
+// Beyond a plain shallow merge, a saved field of the wrong form takes its default while the others
+// are restored, and lists and maps keep their well-formed members, so that one damaged member does
+// not cost the user the rest. The store's invariants hold for whatever text comes in.
+#pragma once
+
+#include "state/app_state.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cambrel {
+
+inline constexpr std::string_view kStateKey = "cambrel";
+// Where a record the program cannot use is kept before the first save replaces it, so that a
+// downgrade or a damaged write does not destroy the user's history and rates for good.
+inline constexpr std::string_view kBackupKey = "cambrel.backup";
+inline constexpr int kStateVersion = 1;
+inline constexpr std::string_view kMigrationError =
+    "State loaded from storage couldn't be migrated since no migrate function was provided";
+
+// {"state":{"currencies":[…],"active":…,"expr":…,"rates":{…},"lastChecked":…,"keypadOpen":…,
+// "adjustments":{…},"history":[…],"keepHistory":…,"haptics":…},"version":1}, with strings and
+// numbers written as the page's JSON.stringify writes them. The text of the rates table, the
+// adjustments and the history is remembered by the identity of those fields, so a key press
+// rebuilds only the small fields.
+class StateWriter {
+ public:
+  std::string write(const AppState& state);
+
+ private:
+  struct Fragment {
+    std::shared_ptr<const void> key;  // kept alive so that its address cannot name another object
+    std::string text;
+  };
+  Fragment rates_;
+  Fragment adjustments_;
+  Fragment history_;
+  std::size_t lastSize_ = 0;
+};
+
+enum class RestoreOutcome {
+  Unreadable,    // not JSON: the defaults stay and fresh stays false
+  NoState,       // nothing usable: the defaults with fresh true
+  OtherVersion,  // the defaults with fresh true, and the console error
+  Restored,      // the saved fields merged over the defaults, fresh true
+};
+
+struct RestoredRecord {
+  RestoreOutcome outcome = RestoreOutcome::NoState;
+  AppState state;
+  // The stored text held something that this program cannot use and the next save would destroy.
+  bool keepBackup = false;
+};
+
+// `text` is what storage holds under kStateKey, none when it holds nothing.
+RestoredRecord readRecord(const std::optional<std::string>& text, const AppState& defaults);
+
+// Appends `text` as a JSON string.
+void appendJsonString(std::string& out, std::string_view text);
+
+}  // namespace cambrel
