@@ -31,12 +31,17 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
-std::string formatAmount(const Decimal& value, std::string_view code, LocaleService& locale) {
+AmountDigits amountDigits(const Decimal& value, std::string_view code, LocaleService& locale) {
   const int d = fractionDigits(code, locale);
   int p = d;
   const double a = std::abs(value.toNumber());
   if (a > 0 && a < 1) p = placesBelowOne(a, d);
-  return locale.formatDecimal(value.toFixed(p), d, p);
+  return AmountDigits{value.toFixed(p), d, p};
+}
+
+std::string formatAmount(const Decimal& value, std::string_view code, LocaleService& locale) {
+  const AmountDigits digits = amountDigits(value, code, locale);
+  return locale.formatDecimal(digits.numeral, digits.minFraction, digits.maxFraction);
 }
 
 std::string localeSeparators(LocaleService& locale) { return locale.decimalSeparator().value_or("."); }

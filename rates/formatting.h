@@ -19,6 +19,16 @@ namespace cambrel {
 // keeps its sign when rounding makes it zero: -0.000000001 USD is "-0.00".
 std::string formatAmount(const Decimal& value, std::string_view code, LocaleService& locale);
 
+// The steps of formatAmount before the locale: the rounded plain numeral and the fraction digits to
+// show (at least `minFraction`, at most `maxFraction`). The page's module formats it without
+// copying the text back and forth.
+struct AmountDigits {
+  std::string numeral;
+  int minFraction = 0;
+  int maxFraction = 0;
+};
+AmountDigits amountDigits(const Decimal& value, std::string_view code, LocaleService& locale);
+
 // The locale's decimal separator, "." when it has none.
 std::string localeSeparators(LocaleService& locale);
 

@@ -113,7 +113,9 @@ val toStoredAmountJs(const std::string& amount, const std::string& code) {
 
 val formatAmountJs(const std::string& amount, const std::string& code) {
   const auto value = amountOf(amount);
-  return value ? val(formatAmount(*value, code, locale())) : val::null();
+  if (!value) return val::null();
+  const AmountDigits digits = amountDigits(*value, code, locale());
+  return locale().formatDecimalValue(digits.numeral, digits.minFraction, digits.maxFraction);
 }
 
 std::string formatExpressionJs(const std::string& expression) { return formatExpression(expression, locale()); }

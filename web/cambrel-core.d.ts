@@ -1,4 +1,7 @@
 // Types of the core as the page and the tests see it (web/core.mjs over the WebAssembly module).
+import type { CambrelRates } from './cambrel-rates';
+
+export type * from './cambrel-rates';
 
 export type TokenType = 'num' | 'op' | 'pct' | 'lp' | 'rp';
 export interface Token {
@@ -6,7 +9,7 @@ export interface Token {
   value?: string;
 }
 
-export interface CambrelCore {
+export interface CambrelCore extends CambrelRates {
   /** Plain-notation text of the value, or null when the expression has no value. */
   evaluateLoose(text: string): string | null;
   /** Plain-notation text; throws an Error whose message is the expression error. */

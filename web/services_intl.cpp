@@ -75,6 +75,10 @@ Result<std::optional<std::string>> IntlLocaleService::likelyRegion(std::string_v
 }
 
 std::string IntlLocaleService::formatDecimal(std::string_view numeral, int minFraction, int maxFraction) {
+  return formatDecimalValue(numeral, minFraction, maxFraction).as<std::string>();
+}
+
+val IntlLocaleService::formatDecimalValue(std::string_view numeral, int minFraction, int maxFraction) {
   const auto key = std::make_pair(minFraction, maxFraction);
   auto it = fractionFormatters_.find(key);
   if (it == fractionFormatters_.end()) {
@@ -85,7 +89,7 @@ std::string IntlLocaleService::formatDecimal(std::string_view numeral, int minFr
     it = fractionFormatters_.emplace(key, intl("NumberFormat").new_(locales_, options)).first;
   }
   // A string is formatted as the exact decimal it spells, never through a double.
-  return it->second.call<std::string>("format", std::string(numeral));
+  return it->second.call<val>("format", std::string(numeral));
 }
 
 std::string IntlLocaleService::formatWholeNumber(std::string_view digits) { return formatDecimal(digits, 0, 0); }

@@ -32,6 +32,8 @@ class IntlLocaleService final : public LocaleService {
   std::optional<std::string> currencyName(std::string_view code) override;
   Result<std::optional<std::string>> likelyRegion(std::string_view tag) override;
   std::string formatDecimal(std::string_view numeral, int minFraction, int maxFraction) override;
+  // The same as a JavaScript string, for results that go straight back to the page.
+  emscripten::val formatDecimalValue(std::string_view numeral, int minFraction, int maxFraction);
   std::string formatWholeNumber(std::string_view digits) override;
   std::optional<std::string> decimalSeparator() override;
   std::string formatSignificant(double value, int maxSignificant) override;

@@ -1,0 +1,44 @@
+// One key press of the main screen, natively: convert the typed amount into 10 listed currencies
+// through the effective table and format each value (ICU). Prints the median per press.
+#include "rates/adjustments.h"
+#include "rates/conversion.h"
+#include "rates/formatting.h"
+#include "rates/rates_document.h"
+#include "services/icu_locale.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main() {
+  using namespace cambrel;
+  IcuLocaleService locale("en-US");
+  const auto adjustments = std::make_shared<const AdjustmentMap>(AdjustmentMap{{"EUR", Adjustment::fee(3)}});
+  const std::array<const char*, 10> codes = {"USD", "EUR", "GBP", "JPY", "CNY", "INR", "AUD", "CAD", "CHF", "KWD"};
+  const std::array<const char*, 4> amounts = {"1234.5", "0.75", "98765432.1", "12"};
+  std::size_t sink = 0;
+  const auto press = [&](const char* typed) {
+    const RatesTable rates = selectEffectiveRates(builtInRates()->rates, adjustments);
+    const Decimal value = Decimal::fromText(typed).value();
+    for (const char* code : codes) {
+      const auto converted = convert(value, "USD", code, *rates);
+      sink += converted ? formatAmount(*converted, code, locale).size() : 1;
+    }
+  };
+  for (int i = 0; i < 200; ++i) press(amounts[i % amounts.size()]);  // warm the caches
+  constexpr int kRounds = 31;
+  constexpr int kPresses = 400;
+  std::vector<double> perPress;
+  for (int r = 0; r < kRounds; ++r) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPresses; ++i) press(amounts[i % amounts.size()]);
+    const std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
+    perPress.push_back(elapsed.count() / kPresses);
+  }
+  std::sort(perPress.begin(), perPress.end());
+  std::printf("%.2f\n", perPress[perPress.size() / 2]);
+  return sink == 0 ? 1 : 0;
+}
