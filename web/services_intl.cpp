@@ -1,6 +1,5 @@
 #include "web/web_services.h"
 
-#include <array>
 
 namespace cambrel::web {
 namespace {

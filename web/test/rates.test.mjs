@@ -3,9 +3,11 @@
 // changes a text, the table holds one per release ({"42": …, "48": …}) and says why.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadCore } from '../node.mjs';
 import { loadCases } from './cases.mjs';
 
+// Ages are elapsed time: a zone with clock changes (the native suite runs in the same) must not matter.
+process.env.TZ = 'America/New_York';
+const { loadCore } = await import('../node.mjs');
 const core = await loadCore();
 const rates = loadCases('rates.json');
 const catalogue = loadCases('catalogue.json');
