@@ -1,0 +1,90 @@
+// Against a real HTTPS server on loopback whose certificate comes from a CA made for the test.
+#include "host/updater/https_get.h"
+
+#include "tests/support/https_server.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace cambrel::updater {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HttpsGet : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = new fs::path(fs::temp_directory_path() / ("cambrel-files-" + std::to_string(::getpid())));
+    fs::create_directories(*root_);
+    std::ofstream(*root_ / "latest.json") << R"({"version":"0.3.0"})";
+    server_ = new testing::TestHttpsServer(*root_);
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    fs::remove_all(*root_);
+    delete root_;
+  }
+  static HttpsRequest request(const std::string& path) {
+    HttpsRequest r;
+    r.url = server_->url(path);
+    r.caBundle = server_->caBundle();
+    r.userAgent = "cambrel-updater/0.2.0";
+    r.headers = {"Accept: application/json"};
+    return r;
+  }
+  static fs::path* root_;
+  static testing::TestHttpsServer* server_;
+};
+
+fs::path* HttpsGet::root_ = nullptr;
+testing::TestHttpsServer* HttpsGet::server_ = nullptr;
+
+TEST_F(HttpsGet, ReadsABodyAndReportsProgress) {
+  std::optional<std::uint64_t> length;
+  std::size_t chunks = 0;
+  auto response = httpsGet(request("/files/latest.json"),
+                           {[&](auto n) { length = n; }, [&](std::size_t n) { chunks += n; }});
+  ASSERT_TRUE(response.ok()) << response.error().message;
+  EXPECT_EQ(response->status, 200);
+  EXPECT_EQ(response->body, R"({"version":"0.3.0"})");
+  EXPECT_EQ(length, response->body.size());
+  EXPECT_EQ(chunks, response->body.size());
+}
+
+TEST_F(HttpsGet, AnyStatusIsAResponse) {
+  bool started = false;
+  auto response = httpsGet(request("/status/204"), {[&](auto) { started = true; }, nullptr});
+  ASSERT_TRUE(response.ok());
+  EXPECT_EQ(response->status, 204);
+  EXPECT_TRUE(started);
+  auto missing = httpsGet(request("/status/503"), {[&](auto) { FAIL() << "no progress for a failure status"; }, {}});
+  ASSERT_TRUE(missing.ok());
+  EXPECT_EQ(missing->status, 503);
+}
+
+TEST_F(HttpsGet, RefusesWhatAnUpdateMustNotAccept) {
+  struct Case {
+    const char* name;
+    HttpsRequest request;
+    std::string error;  // a part of the message
+  } cases[] = {
+      {"plain http", request(""), "Protocol"},
+      {"redirect to http", request("/redirect?to=http://127.0.0.1:1/latest.json"), "Protocol"},
+      {"untrusted certificate", request("/files/latest.json"), "certificate"},
+      {"larger than allowed", request("/big?bytes=70000"), "larger than the 65536 bytes allowed"},
+      {"too slow", request("/slow"), "timed out after 2 s"},
+  };
+  cases[0].request.url = "http://127.0.0.1:" + std::to_string(server_->port()) + "/files/latest.json";
+  cases[2].request.caBundle.reset();
+  cases[4].request.timeoutSeconds = 2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto response = httpsGet(c.request);
+    ASSERT_FALSE(response.ok()) << response->status;
+    EXPECT_NE(response.error().message.find(c.error), std::string::npos) << response.error().message;
+  }
+}
+
+}  // namespace
+}  // namespace cambrel::updater

@@ -1,0 +1,43 @@
+// A loopback HTTPS server for tests: node https_server.mjs <certDir> <fileRoot>
+// Prints "listening <port>" once ready and stops when its standard input closes or after 10 minutes.
+//   /files/<name>      the file under <fileRoot>
+//   /status/<code>     that status with an empty body
+//   /big?bytes=N       N bytes of "x"
+//   /slow              headers, then one byte a second
+//   /redirect?to=URL   302 to URL
+// Anything else is 404. With CAMBREL_SERVER_LOG set, each request is logged to stderr.
+import { createServer } from 'node:https';
+import { readFileSync, existsSync } from 'node:fs';
+import { join, normalize } from 'node:path';
+
+const [certDir, root] = process.argv.slice(2);
+const server = createServer({
+  key: readFileSync(join(certDir, 'server.key')),
+  cert: readFileSync(join(certDir, 'server.pem')),
+});
+
+server.on('request', (req, res) => {
+  const url = new URL(req.url, 'https://127.0.0.1');
+  if (process.env.CAMBREL_SERVER_LOG) process.stderr.write(`GET ${url.pathname} ${req.headers.accept ?? '-'} ${req.headers['user-agent'] ?? '-'}\n`);
+  if (url.pathname.startsWith('/files/')) {
+    const file = normalize(join(root, decodeURIComponent(url.pathname.slice(7))));
+    if (!file.startsWith(normalize(root)) || !existsSync(file)) return res.writeHead(404).end();
+    const bytes = readFileSync(file);
+    return res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': bytes.length }).end(bytes);
+  }
+  if (url.pathname.startsWith('/status/')) return res.writeHead(Number(url.pathname.slice(8))).end();
+  if (url.pathname === '/big') return res.writeHead(200).end('x'.repeat(Number(url.searchParams.get('bytes'))));
+  if (url.pathname === '/redirect') return res.writeHead(302, { Location: url.searchParams.get('to') }).end();
+  if (url.pathname === '/slow') {
+    res.writeHead(200, { 'Content-Type': 'application/json' });
+    const timer = setInterval(() => res.write(' '), 1000);
+    res.on('close', () => clearInterval(timer));
+    return undefined;
+  }
+  return res.writeHead(404).end();
+});
+
+server.listen(0, '127.0.0.1', () => process.stdout.write(`listening ${server.address().port}\n`));
+process.stdin.on('end', () => process.exit(0));
+process.stdin.resume();
+setTimeout(() => process.exit(0), 600_000).unref();
