@@ -9,7 +9,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libcurl4-openssl-dev libsodium-dev
   libbrotli-dev nlohmann-json3-dev libfmt-dev libboost-dev libicu-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev emscripten nodejs npm
-  xvfb xdotool webkit2gtk-driver minisign openssl locales
+  xvfb xdotool webkit2gtk-driver minisign openssl locales openbox wmctrl x11-utils
 )
 
 missing=()

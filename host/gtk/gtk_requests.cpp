@@ -30,7 +30,10 @@ void finish(WebKitURISchemeRequest* request, guint status, const char* contentTy
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(bytes->size()));
   webkit_uri_scheme_response_set_status(response, status, nullptr);
   webkit_uri_scheme_response_set_content_type(response, contentType);
-  if (headers) webkit_uri_scheme_response_set_http_headers(response, headers);
+  // Scripts of the page read the type from the headers, so it goes there too.
+  if (!headers) headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(headers, "Content-Type", contentType);
+  webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
 }
 

@@ -171,7 +171,7 @@ export async function startEnvironment({ screen = "1024x900x24", windowManager =
     async waitForWindow(pid, { timeoutMs = 20000 } = {}) {
       const id = await waitFor(
         async () => {
-          const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--pid", String(pid), "--name", "."], { env });
+          const { stdout } = await run("xdotool", ["search", "--all", "--onlyvisible", "--pid", String(pid), "--name", "."], { env });
           return stdout.trim().split("\n").filter(Boolean)[0];
         },
         { timeoutMs, what: `a window of process ${pid}` },

@@ -1,0 +1,190 @@
+// The real host and page under WebKitWebDriver: the bridge and its refusals, the page policy as the
+// web view enforces it, the opener, navigation that never leaves the application origin, and storage
+// that survives a restart.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
+import { readdirSync, readFileSync, existsSync } from "node:fs";
+import { join, relative } from "node:path";
+import { startEnvironment, pageCall, waitFor, sleep, buildDir } from "./harness.mjs";
+
+const cache = readFileSync(join(buildDir, "CMakeCache.txt"), "utf8");
+const setting = (name) => new RegExp(`^${name}:[A-Z]+=(.*)$`, "m").exec(cache)?.[1];
+const configuredPolicy = setting("CAMBREL_PAGE_POLICY");
+const embeddedFolder = setting("CAMBREL_UI_DIST");
+
+// The hashes the host must send: one per script file of the embedded build, in key order.
+function scriptHashes(folder) {
+  const files = [];
+  const walk = (dir) => {
+    for (const e of readdirSync(dir, { withFileTypes: true })) {
+      const path = join(dir, e.name);
+      if (e.isDirectory()) walk(path);
+      else if (e.name.endsWith(".js")) files.push("/" + relative(folder, path));
+    }
+  };
+  walk(folder);
+  return files
+    .sort()
+    .map((key) => `'sha256-${createHash("sha256").update(readFileSync(join(folder, key))).digest("base64")}'`);
+}
+
+const directives = (policy) =>
+  Object.fromEntries(policy.split(";").map((d) => d.trim().split(/\s+/)).filter((d) => d[0]).map(([n, ...s]) => [n, s]));
+
+let env, driver;
+before(async () => {
+  env = await startEnvironment();
+  driver = await env.session();
+});
+after(async () => {
+  await env?.stop();
+});
+
+test("the page runs on the application origin with the bridge defined before its scripts", async () => {
+  const seen = await driver.executeScript(
+    `return { title: document.title, origin: location.origin, ready: document.getElementById("app")?.dataset.ready,
+              note: document.querySelector("#app p")?.textContent, kinds: Object.keys(hostBridge).sort(),
+              frozen: Object.isFrozen(hostBridge), replaced: (() => { try { window.hostBridge = 1; } catch {} return window.hostBridge === 1; })() }`,
+  );
+  assert.deepEqual(seen, {
+    title: "Cambrel",
+    origin: "cambrel://localhost",
+    ready: "true",
+    note: "Desktop host",
+    kinds: ["invoke", "transformCallback", "unregisterCallback"],
+    frozen: true,
+    replaced: false,
+  });
+});
+
+test("commands outside the permission table or without a handler are refused with their texts", async () => {
+  const cases = [
+    ["plugin:process|exit", "Command plugin:process|exit not allowed by ACL"],
+    ["plugin:fs|read_file", "Command plugin:fs|read_file not allowed by ACL"],
+    ["plugin:app|version", "Command plugin:app|version not found"],
+    ["greet", "Command greet not found"],
+  ];
+  for (const [name, text] of cases) {
+    assert.deepEqual(await pageCall(driver, `hostBridge.invoke(${JSON.stringify(name)})`), { ok: false, error: text }, name);
+  }
+});
+
+test("a request without this launch's key is refused without telling the key", async () => {
+  for (const body of [`{"args":{}}`, `{"key":"00000000000000000000000000000000","args":{}}`, `not json`]) {
+    const answer = await pageCall(
+      driver,
+      `fetch("ipc://localhost/plugin%3Aopener%7Copen_url", { method: "POST", body: ${JSON.stringify(body)} })
+         .then(async (r) => ({ status: r.status, text: await r.text() }))`,
+    );
+    assert.equal(answer.ok, true);
+    assert.equal(answer.value.status, 400, body);
+    assert.doesNotMatch(answer.value.text, /[0-9a-f]{32}/, "no key in the answer");
+  }
+  const keyless = await pageCall(
+    driver,
+    `fetch("ipc://localhost/plugin%3Aopener%7Copen_url", { method: "POST", body: '{"args":{"url":"https://x.example"}}' }).then((r) => r.json())`,
+  );
+  assert.equal(keyless.value, "Refused: the request does not carry this launch's invoke key");
+  assert.deepEqual(await env.opened(), []);
+});
+
+test("the entry document carries the configured policy plus 'self' and one hash per script", async () => {
+  const hashes = scriptHashes(embeddedFolder);
+  assert.ok(hashes.length >= 1);
+  for (const path of ["/", "/index.html", "/some/in-page/address"]) {
+    const answer = await pageCall(
+      driver,
+      `fetch(${JSON.stringify(path)}).then((r) => ({ type: r.headers.get("content-type"), policy: r.headers.get("content-security-policy") }))`,
+    );
+    assert.equal(answer.value.type, "text/html", path);
+    const got = directives(answer.value.policy);
+    const want = directives(configuredPolicy);
+    assert.deepEqual(got["script-src"], ["'self'", "'wasm-unsafe-eval'", ...hashes], path);
+    assert.equal(answer.value.policy.includes("'nonce-"), false);
+    delete got["script-src"];
+    delete want["script-src"];
+    assert.deepEqual(got, want, path);
+  }
+  const icon = await pageCall(
+    driver,
+    `fetch("/favicon.svg").then((r) => ({ type: r.headers.get("content-type"), policy: r.headers.get("content-security-policy") }))`,
+  );
+  assert.deepEqual(icon.value, { type: "image/svg+xml", policy: null });
+});
+
+test("the policy blocks inline scripts and eval but lets WebAssembly compile", async () => {
+  const inline = await pageCall(
+    driver,
+    `new Promise((done) => {
+       document.addEventListener("securitypolicyviolation", (e) => done(e.effectiveDirective), { once: true });
+       const s = document.createElement("script");
+       s.textContent = "window.__ranInline = true";
+       document.head.append(s);
+       setTimeout(() => done("no violation, ran: " + window.__ranInline), 2000);
+     })`,
+  );
+  assert.equal(inline.value, "script-src-elem");
+  assert.equal(await driver.executeScript("return window.__ranInline === undefined"), true);
+  const evaluated = await pageCall(driver, `Promise.resolve().then(() => eval("1 + 1"))`);
+  assert.equal(evaluated.ok, false);
+  assert.match(evaluated.error, /unsafe-eval/);
+  const wasm = await pageCall(driver, `WebAssembly.instantiate(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0])).then(() => "compiled")`);
+  assert.deepEqual(wasm, { ok: true, value: "compiled" });
+});
+
+test("links go to the desktop's browser by the opener's rules; the view never leaves its origin", async () => {
+  await driver.executeScript(`
+    for (const [id, href, target] of [["blank", "https://example.com/blank", "_blank"], ["file", "file:///etc/hostname", "_blank"],
+                                      ["plain", "https://example.com/plain", ""], ["mail", "mailto:someone@example.com", "_blank"]]) {
+      const a = document.createElement("a");
+      a.id = id; a.href = href; a.textContent = id; a.style.display = "block"; a.style.padding = "8px";
+      if (target) a.target = target;
+      document.body.prepend(a);
+    }`);
+  const { By } = await import("selenium-webdriver");
+  for (const id of ["blank", "file", "plain", "mail"]) await driver.findElement(By.id(id)).click();
+  await waitFor(async () => (await env.opened()).length >= 3, { what: "the opened links" });
+  await sleep(300);
+  assert.deepEqual(await env.opened(), ["https://example.com/blank", "https://example.com/plain", "mailto:someone@example.com"]);
+  assert.equal(await driver.executeScript("return location.href"), "cambrel://localhost/");
+
+  // Script cannot take the view elsewhere, and nothing is opened for it.
+  await driver.executeScript(`location.href = "https://example.com/away"`);
+  await sleep(500);
+  assert.equal(await driver.executeScript("return location.href"), "cambrel://localhost/");
+  assert.equal((await env.opened()).length, 3);
+
+  const refused = [
+    [`{ url: "file:///etc/passwd" }`, "Not allowed to open url file:///etc/passwd"],
+    [`{ url: "https://example.com/", with: "xterm" }`, "Opening a url with a named program is not allowed"],
+  ];
+  for (const [args, text] of refused) {
+    assert.deepEqual(await pageCall(driver, `hostBridge.invoke("plugin:opener|open_url", ${args})`), { ok: false, error: text });
+  }
+  assert.equal((await env.opened()).length, 3);
+});
+
+test("child frames of the application get no bridge", async () => {
+  const seen = await pageCall(
+    driver,
+    `new Promise((done) => {
+       const f = document.createElement("iframe");
+       f.src = "/frame";
+       f.onload = () => done({ bridge: typeof f.contentWindow.hostBridge, title: f.contentDocument.title });
+       document.body.append(f);
+     })`,
+  );
+  assert.deepEqual(seen.value, { bridge: "undefined", title: "Cambrel" });
+});
+
+test("localStorage survives a restart, kept in a data folder named by the identifier", async () => {
+  await driver.executeScript(`localStorage.setItem("cambrel-e2e", "kept")`);
+  await driver.stopDriver();
+  const again = await env.session();
+  assert.equal(await again.executeScript(`return localStorage.getItem("cambrel-e2e")`), "kept");
+  const folders = readdirSync(env.dirs.data).filter((d) => d.endsWith(".cambrel"));
+  assert.equal(folders.length, 1);
+  assert.ok(existsSync(join(env.dirs.data, folders[0])));
+  driver = again;
+});
