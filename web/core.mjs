@@ -1,5 +1,6 @@
 // Finishes the raw WebAssembly module into the core's JavaScript face, for the page and for Node.
 // The C++ side reports failures as values; here they become thrown Errors with the engine's message.
+import { finishStore } from './store.mjs';
 
 function unwrap(result) {
   if (result.error !== undefined) throw new Error(result.error);
@@ -17,5 +18,6 @@ export function finishCore(raw) {
   raw.defaultCurrencies = (rates, tag = undefined) => raw.defaultCurrenciesOf(rates, tag);
   raw.fetchRates = (url = raw.ratesEndpoint()) =>
     new Promise((resolve, reject) => raw.fetchRatesFrom(url, (r) => (r.error !== undefined ? reject(new Error(r.error)) : resolve(r.value))));
+  finishStore(raw);
   return raw;
 }

@@ -1,0 +1,337 @@
+// The application store for the page: one Store object owning its web services, with the state as
+// frozen plain objects whose unchanged fields stay the same JavaScript objects from one snapshot to
+// the next, as they are the same C++ objects. web/store.mjs turns it into createStore()'s face.
+#include "engine/expression.h"
+#include "state/app_store.h"
+#include "state/history.h"
+#include "state/main_screen.h"
+#include "web/web_services.h"
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <memory>
+
+namespace cambrel::web {
+namespace {
+
+using emscripten::val;
+using Json = nlohmann::ordered_json;
+
+// Values from the page arrive through JSON.stringify, so their form is checked in one place.
+std::optional<Json> jsonOf(const val& value) {
+  if (value.isUndefined()) return std::nullopt;
+  const val text = val::global("JSON").call<val>("stringify", value);
+  if (!text.isString()) return std::nullopt;
+  Json parsed = Json::parse(text.as<std::string>(), nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded()) return std::nullopt;
+  return parsed;
+}
+
+val frozen(val object) {
+  val::global("Object").call<void>("freeze", object);
+  return object;
+}
+
+val textOrNull(const std::optional<std::string>& text) { return text ? val(*text) : val::null(); }
+
+val ratesValue(const RatesDocument& document) {
+  val out = val::object();
+  out.set("base", document.base);
+  out.set("updatedAt", document.updatedAt);
+  if (document.source) out.set("source", *document.source);
+  if (document.sourceUrl) out.set("sourceUrl", *document.sourceUrl);
+  val rates = val::object();
+  if (document.rates) {
+    for (const auto& entry : document.rates->entries()) rates.set(entry.code, entry.rate);
+  }
+  out.set("rates", frozen(rates));
+  return frozen(out);
+}
+
+val adjustmentValue(const Adjustment& adjustment) {
+  val out = val::object();
+  switch (adjustment.kind) {
+    case AdjustmentKind::Fee:
+      out.set("kind", "fee");
+      out.set("percent", adjustment.percent);
+      break;
+    case AdjustmentKind::Rate:
+      out.set("kind", "rate");
+      out.set("per", adjustment.per);
+      out.set("value", adjustment.value);
+      if (adjustment.flipped) out.set("flipped", true);
+      break;
+  }
+  return frozen(out);
+}
+
+val entryValue(const HistoryEntry& entry) {
+  val out = val::object();
+  out.set("id", entry.id);
+  out.set("at", static_cast<double>(entry.at));
+  out.set("active", entry.active);
+  out.set("expr", entry.expr);
+  val values = val::object();
+  for (const auto& [code, amount] : entry.values) values.set(code, amount);
+  out.set("values", frozen(values));
+  return frozen(out);
+}
+
+// The JavaScript object made for a shared C++ field, remade only when the field is another object.
+template <class T>
+struct Converted {
+  std::shared_ptr<const T> key;
+  val value = val::undefined();
+
+  template <class Make>
+  const val& get(const std::shared_ptr<const T>& field, Make make) {
+    if (!key || key != field) {
+      value = make(*field);
+      key = field;
+    }
+    return value;
+  }
+};
+
+val rowValue(const CurrencyRowModel& row) {
+  val out = val::object();
+  out.set("code", row.code);
+  out.set("value", row.value);
+  out.set("active", row.active);
+  out.set("expression", row.expression);
+  out.set("badge", textOrNull(row.badge));
+  out.set("name", row.name);
+  out.set("flag", textOrNull(row.flag));
+  out.set("canRemove", row.canRemove);
+  val size = val::object();
+  size.set("fontSize", std::string(row.valueSize.fontSize));
+  size.set("lineHeight", std::string(row.valueSize.lineHeight));
+  out.set("valueSize", size);
+  out.set("rateText", row.rateText);
+  out.set("rateLabel", row.rateLabel);
+  return out;
+}
+
+class Store {
+ public:
+  explicit Store(const std::string& localeTag)
+      : locale_(localeTag),
+        store_(Services{storage_, http_, clock_, clipboard_, console_, locale_}),
+        modeler_(locale_) {}
+
+  val getState() { return snapshot(store_.getState()); }
+
+  int subscribe(val listener) {
+    const int id = ++lastSubscription_;
+    subscriptions_.emplace_back(id, store_.subscribe([this, listener](const StatePtr& next, const StatePtr& previous) {
+      listener(snapshot(next), snapshot(previous));
+    }));
+    return id;
+  }
+
+  void unsubscribe(int id) {
+    for (auto it = subscriptions_.begin(); it != subscriptions_.end(); ++it) {
+      if (it->first == id) {
+        auto remove = std::move(it->second);
+        subscriptions_.erase(it);
+        remove();
+        return;
+      }
+    }
+  }
+
+  void restoreState() { store_.restoreState(); }
+  void press(const std::string& key) { store_.press(key); }
+  void handleKey(const std::string& key) { store_.handleKey(key); }
+  void setActive(const std::string& code) { store_.setActive(code); }
+  void addCurrency(const std::string& code) { store_.addCurrency(code); }
+  void removeCurrency(const std::string& code) { store_.removeCurrency(code); }
+  void setKeypadOpen(bool open) { store_.setKeypadOpen(open); }
+  void recordHistory() { store_.recordHistory(); }
+  void removeHistory(const std::string& id) { store_.removeHistory(id); }
+  void clearHistory() { store_.clearHistory(); }
+  void setKeepHistory(bool on) { store_.setKeepHistory(on); }
+  void setHaptics(bool on) { store_.setHaptics(on); }
+
+  // An array of strings; anything else is refused.
+  void setCurrencies(const val& list) {
+    const auto json = jsonOf(list);
+    if (!json || !json->is_array()) return;
+    std::vector<std::string> codes;
+    for (const Json& item : *json) {
+      if (!item.is_string()) return;
+      codes.push_back(item.get<std::string>());
+    }
+    store_.setCurrencies(std::move(codes));
+  }
+
+  // null or undefined removes the adjustment; an object of another shape is refused.
+  void setAdjustment(const std::string& code, const val& adjustment) {
+    if (adjustment.isNull() || adjustment.isUndefined()) {
+      store_.setAdjustment(code, std::nullopt);
+      return;
+    }
+    const auto json = jsonOf(adjustment);
+    auto parsed = json ? adjustmentFromJson(*json) : std::nullopt;
+    if (parsed) store_.setAdjustment(code, std::move(parsed));
+  }
+
+  // Takes an entry as getState().history holds it; only its currency and expression are used.
+  void restoreHistory(const val& entry) {
+    const auto json = jsonOf(entry);
+    if (!json || !json->is_object()) return;
+    auto active = json->find("active");
+    auto expr = json->find("expr");
+    if (active == json->end() || expr == json->end() || !active->is_string() || !expr->is_string()) return;
+    store_.restoreHistory(HistoryEntry{"", 0, active->get<std::string>(), expr->get<std::string>(), {}});
+  }
+
+  void refreshRates(bool force, val done) {
+    store_.refreshRates(force, [done] { done(); });
+  }
+
+  void copyValue(const std::string& code, val done) {
+    store_.copyValue(code, [done](std::optional<std::string> toast) { done(textOrNull(toast)); });
+  }
+
+  val currentResult() {
+    const auto value = cambrel::currentResult(*store_.getState());
+    return value ? val(value->toFixed()) : val::null();
+  }
+
+  val mainScreen(double nowMs) {
+    const MainScreenModel model = modeler_.build(*store_.getState(), static_cast<std::int64_t>(nowMs));
+    val rows = val::array();
+    for (const CurrencyRowModel& row : model.rows) rows.call<void>("push", rowValue(row));
+    const StatusLineModel& line = model.status;
+    val status = val::object();
+    status.set("offline", line.offline);
+    status.set("loading", line.loading);
+    status.set("age", line.age);
+    status.set("text", line.text);
+    status.set("source", textOrNull(line.source));
+    status.set("sourceUrl", textOrNull(line.sourceUrl));
+    val out = val::object();
+    out.set("rows", rows);
+    out.set("status", status);
+    out.set("decimalLabel", model.decimalLabel);
+    return out;
+  }
+
+  // The entries are the very objects of getState().history.
+  val historyGroups(double nowMs) {
+    const StatePtr state = store_.getState();
+    const val entries = snapshot(state)["history"];
+    val out = val::array();
+    const std::vector<HistoryEntry>& list = *state->history;
+    for (const HistoryGroup& group : groupByDay(list, static_cast<std::int64_t>(nowMs), locale_)) {
+      val members = val::array();
+      for (const HistoryEntry* entry : group.entries) {
+        members.call<void>("push", entries[static_cast<int>(entry - list.data())]);
+      }
+      val item = val::object();
+      item.set("label", group.label);
+      item.set("entries", members);
+      out.call<void>("push", item);
+    }
+    return out;
+  }
+
+ private:
+  struct Snapshot {
+    StatePtr state;
+    val value = val::undefined();
+  };
+
+  val snapshot(const StatePtr& state) {
+    for (const Snapshot& kept : snapshots_) {
+      if (kept.state == state) return kept.value;
+    }
+    val out = val::object();
+    out.set("currencies", currencies_.get(state->currencies, [](const std::vector<std::string>& list) {
+      val array = val::array();
+      for (const std::string& code : list) array.call<void>("push", code);
+      return frozen(array);
+    }));
+    out.set("active", state->active);
+    out.set("expr", state->expr);
+    out.set("fresh", state->fresh);
+    out.set("rates", rates_.get(state->rates, ratesValue));
+    out.set("lastChecked", static_cast<double>(state->lastChecked));
+    out.set("status", std::string(statusName(state->status)));
+    out.set("keypadOpen", state->keypadOpen);
+    out.set("adjustments", adjustments_.get(state->adjustments, [](const AdjustmentMap& map) {
+      val object = val::object();
+      for (const auto& [code, adjustment] : map) object.set(code, adjustmentValue(adjustment));
+      return frozen(object);
+    }));
+    out.set("history", history_.get(state->history, [](const std::vector<HistoryEntry>& list) {
+      val array = val::array();
+      for (const HistoryEntry& entry : list) array.call<void>("push", entryValue(entry));
+      return frozen(array);
+    }));
+    out.set("keepHistory", state->keepHistory);
+    out.set("haptics", state->haptics);
+    frozen(out);
+    // The current and the previous record are what listeners and getState ask for.
+    snapshots_[nextSnapshot_] = Snapshot{state, out};
+    nextSnapshot_ = (nextSnapshot_ + 1) % snapshots_.size();
+    return out;
+  }
+
+  IntlLocaleService locale_;
+  WebStorage storage_;
+  FetchHttpClient http_;
+  WebClock clock_;
+  WebClipboard clipboard_;
+  WebConsole console_;
+  AppStore store_;
+  MainScreenModeler modeler_;
+  Converted<std::vector<std::string>> currencies_;
+  Converted<RatesDocument> rates_;
+  Converted<AdjustmentMap> adjustments_;
+  Converted<std::vector<HistoryEntry>> history_;
+  std::array<Snapshot, 3> snapshots_;
+  std::size_t nextSnapshot_ = 0;
+  int lastSubscription_ = 0;
+  std::vector<std::pair<int, AppStore::Unsubscribe>> subscriptions_;
+};
+
+bool hasOperatorJs(const std::string& text) { return hasOperator(text); }
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(cambrel_state) {
+  emscripten::class_<Store>("Store")
+      .constructor<std::string>()
+      .function("getState", &Store::getState)
+      .function("subscribe", &Store::subscribe)
+      .function("unsubscribe", &Store::unsubscribe)
+      .function("restoreState", &Store::restoreState)
+      .function("press", &Store::press)
+      .function("handleKey", &Store::handleKey)
+      .function("setActive", &Store::setActive)
+      .function("addCurrency", &Store::addCurrency)
+      .function("removeCurrency", &Store::removeCurrency)
+      .function("setCurrencies", &Store::setCurrencies)
+      .function("refreshRates", &Store::refreshRates)
+      .function("setKeypadOpen", &Store::setKeypadOpen)
+      .function("setAdjustment", &Store::setAdjustment)
+      .function("recordHistory", &Store::recordHistory)
+      .function("restoreHistory", &Store::restoreHistory)
+      .function("removeHistory", &Store::removeHistory)
+      .function("clearHistory", &Store::clearHistory)
+      .function("setKeepHistory", &Store::setKeepHistory)
+      .function("setHaptics", &Store::setHaptics)
+      .function("copyValue", &Store::copyValue)
+      .function("currentResult", &Store::currentResult)
+      .function("mainScreen", &Store::mainScreen)
+      .function("historyGroups", &Store::historyGroups);
+  emscripten::function("hasOperator", &hasOperatorJs);
+}
+
+}  // namespace cambrel::web

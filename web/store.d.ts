@@ -1,0 +1,121 @@
+// Types of createStore() (web/store.mjs over web/bindings_state.cpp). Snapshots are frozen; a field
+// an action did not set is the same object in the next snapshot.
+import type {} from './cambrel-core';
+
+export type RefreshStatus = 'idle' | 'loading' | 'error';
+
+export interface RatesDocument {
+  readonly base: string;
+  readonly updatedAt: string;
+  readonly source?: string;
+  readonly sourceUrl?: string;
+  readonly rates: Readonly<Record<string, number>>;
+}
+
+export type Adjustment =
+  | { readonly kind: 'fee'; readonly percent: number }
+  | { readonly kind: 'rate'; readonly per: string; readonly value: number; readonly flipped?: true };
+
+export interface HistoryEntry {
+  readonly id: string;
+  readonly at: number;
+  readonly active: string;
+  readonly expr: string;
+  /** Stored amounts (plain decimal text) in the order of the currency list at recording time. */
+  readonly values: Readonly<Record<string, string>>;
+}
+
+export interface AppState {
+  readonly currencies: readonly string[];
+  readonly active: string;
+  readonly expr: string;
+  readonly fresh: boolean;
+  readonly rates: RatesDocument;
+  readonly lastChecked: number;
+  readonly status: RefreshStatus;
+  readonly keypadOpen: boolean;
+  readonly adjustments: Readonly<Record<string, Adjustment>>;
+  readonly history: readonly HistoryEntry[];
+  readonly keepHistory: boolean;
+  readonly haptics: boolean;
+}
+
+export interface CurrencyRow {
+  code: string;
+  /** The formatted amount, or "—". */
+  value: string;
+  active: boolean;
+  /** The active row's calculation for display; empty without an operator and on other rows. */
+  expression: string;
+  badge: string | null;
+  name: string;
+  /** Flag image key ("./flags/" + key + ".svg"); null shows the code. */
+  flag: string | null;
+  canRemove: boolean;
+  valueSize: { fontSize: string; lineHeight: string };
+  /** Edit mode: the badge or "Market rate", and the main button's accessible name. */
+  rateText: string;
+  rateLabel: string;
+}
+
+export interface StatusLine {
+  offline: boolean;
+  loading: boolean;
+  age: string;
+  /** Everything before the source link, e.g. "Rates updated 5 minutes ago · ". */
+  text: string;
+  source: string | null;
+  sourceUrl: string | null;
+}
+
+export interface MainScreenModel {
+  rows: CurrencyRow[];
+  status: StatusLine;
+  /** What the keypad's "." key shows. */
+  decimalLabel: string;
+}
+
+export interface HistoryGroup {
+  label: string;
+  /** The very entry objects of getState().history. */
+  entries: HistoryEntry[];
+}
+
+export interface Store {
+  getState(): AppState;
+  /** Listeners run in registration order after every update; the function returned removes one. */
+  subscribe(listener: (next: AppState, previous: AppState) => void): () => void;
+  /** Once, at start-up, before the first drawing. */
+  restoreState(): void;
+  press(key: string): void;
+  handleKey(key: string): void;
+  setActive(code: string): void;
+  addCurrency(code: string): void;
+  removeCurrency(code: string): void;
+  setCurrencies(list: readonly string[]): void;
+  /** Settles once the outcome is in the store, or at once when no check starts. */
+  refreshRates(force?: boolean): Promise<void>;
+  setKeypadOpen(open: boolean): void;
+  /** null removes the code's adjustment. */
+  setAdjustment(code: string, adjustment: Adjustment | null): void;
+  recordHistory(): void;
+  restoreHistory(entry: HistoryEntry): void;
+  removeHistory(id: string): void;
+  clearHistory(): void;
+  setKeepHistory(on: boolean): void;
+  setHaptics(on: boolean): void;
+  /** The toast text: "Copied 1,234.50 USD", "Could not copy", or null when there was nothing to copy. */
+  copyValue(code: string): Promise<string | null>;
+  hasOperator(text: string): boolean;
+  /** Plain decimal text of evaluateLoose(expr), or null. */
+  currentResult(): string | null;
+  mainScreen(nowMs?: number): MainScreenModel;
+  historyGroups(nowMs?: number): HistoryGroup[];
+}
+
+declare module './cambrel-core' {
+  interface CambrelCore {
+    /** `locale` is a language tag for tests; the user's own language by default. */
+    createStore(options?: { locale?: string }): Store;
+  }
+}

@@ -1,0 +1,55 @@
+// createStore(): the application store as the page uses it, over the raw Store of the module
+// (web/bindings_state.cpp). Promises for the two asynchronous actions, unsubscribe functions, and
+// listeners kept from breaking the store: a listener that throws is reported and the others run on.
+
+function report(error) {
+  if (typeof globalThis.reportError === 'function') globalThis.reportError(error);
+  else console.error(error);
+}
+
+export function finishStore(raw) {
+  // `locale` is a language tag; without one the user's own language counts.
+  raw.createStore = ({ locale = '' } = {}) => {
+    const handle = new raw.Store(locale);
+    const store = {
+      getState: () => handle.getState(),
+      subscribe(listener) {
+        const id = handle.subscribe((next, previous) => {
+          try {
+            listener(next, previous);
+          } catch (error) {
+            report(error);
+          }
+        });
+        let subscribed = true;
+        return () => {
+          if (subscribed) handle.unsubscribe(id);
+          subscribed = false;
+        };
+      },
+      restoreState: () => handle.restoreState(),
+      press: (key) => handle.press(key),
+      handleKey: (key) => handle.handleKey(key),
+      setActive: (code) => handle.setActive(code),
+      addCurrency: (code) => handle.addCurrency(code),
+      removeCurrency: (code) => handle.removeCurrency(code),
+      setCurrencies: (list) => handle.setCurrencies(list),
+      refreshRates: (force = false) => new Promise((resolve) => handle.refreshRates(Boolean(force), () => resolve())),
+      setKeypadOpen: (open) => handle.setKeypadOpen(Boolean(open)),
+      setAdjustment: (code, adjustment = null) => handle.setAdjustment(code, adjustment),
+      recordHistory: () => handle.recordHistory(),
+      restoreHistory: (entry) => handle.restoreHistory(entry),
+      removeHistory: (id) => handle.removeHistory(id),
+      clearHistory: () => handle.clearHistory(),
+      setKeepHistory: (on) => handle.setKeepHistory(Boolean(on)),
+      setHaptics: (on) => handle.setHaptics(Boolean(on)),
+      copyValue: (code) => new Promise((resolve) => handle.copyValue(code, resolve)),
+      hasOperator: (text) => raw.hasOperator(text),
+      currentResult: () => handle.currentResult(),
+      mainScreen: (nowMs = Date.now()) => handle.mainScreen(nowMs),
+      historyGroups: (nowMs = Date.now()) => handle.historyGroups(nowMs),
+    };
+    return Object.freeze(store);
+  };
+  return raw;
+}

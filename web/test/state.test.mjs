@@ -1,0 +1,388 @@
+// The WebAssembly store through createStore(): the scenario table the native suite runs
+// (tests/cases/state.json), with localStorage, fetch, the clipboard and the clock stood in, and the
+// properties only the JavaScript face has (frozen snapshots that keep the identity of unchanged
+// fields, promises, unsubscribe functions).
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { loadCore } from '../node.mjs';
+import { loadCases } from './cases.mjs';
+
+const core = await loadCore();
+const table = loadCases('state.json');
+
+// --- stand-ins for the page's services ------------------------------------------------------
+
+class FakeStorage {
+  constructor() {
+    this.items = new Map();
+  }
+  getItem(key) {
+    return this.items.has(key) ? this.items.get(key) : null;
+  }
+  setItem(key, value) {
+    this.items.set(key, String(value));
+  }
+  removeItem(key) {
+    this.items.delete(key);
+  }
+}
+
+class FakeNetwork {
+  constructor() {
+    this.requests = [];
+    this.pending = [];
+  }
+  fetch = (url, init) => {
+    this.requests.push({ url, init });
+    return new Promise((resolve, reject) => this.pending.push({ resolve, reject }));
+  };
+  respond(status, body) {
+    const next = this.pending.shift();
+    assert.ok(next, 'a request is pending');
+    next.resolve({ status, ok: status >= 200 && status < 300, text: async () => body });
+  }
+  fail(message) {
+    const next = this.pending.shift();
+    assert.ok(next, 'a request is pending');
+    next.reject(new TypeError(message));
+  }
+}
+
+class FakeClipboard {
+  constructor() {
+    this.written = [];
+    this.refusing = false;
+  }
+  writeText = async (text) => {
+    if (this.refusing) throw new DOMException('Write permission denied.', 'NotAllowedError');
+    this.written.push(text);
+  };
+}
+
+const realNow = Date.now;
+const consoleError = console.error;
+
+function install({ now }) {
+  const services = {
+    storage: new FakeStorage(),
+    network: new FakeNetwork(),
+    clipboard: new FakeClipboard(),
+    errors: [],
+    now,
+  };
+  globalThis.localStorage = services.storage;
+  globalThis.fetch = services.network.fetch;
+  Object.defineProperty(globalThis, 'navigator', {
+    value: { language: 'en-US', clipboard: services.clipboard },
+    configurable: true,
+    writable: true,
+  });
+  Date.now = () => services.now;
+  console.error = (...args) => services.errors.push(args.join(' '));
+  return services;
+}
+
+function uninstall() {
+  Date.now = realNow;
+  console.error = consoleError;
+}
+
+// The web services answer on later turns of the event loop.
+const settle = () => new Promise((resolve) => setImmediate(resolve));
+
+// --- the scenario table -----------------------------------------------------------------------
+
+function containsSubset(got, want) {
+  if (want === null || typeof want !== 'object' || Array.isArray(want)) {
+    assert.deepStrictEqual(got, want);
+    return;
+  }
+  assert.equal(typeof got, 'object');
+  for (const [name, value] of Object.entries(want)) {
+    assert.ok(got !== null && name in got, `missing ${name}`);
+    containsSubset(got[name], value);
+  }
+}
+
+class Session {
+  constructor(scenario) {
+    this.services = install({ now: scenario.now });
+    if (scenario.record !== undefined) {
+      this.services.storage.setItem('cambrel', JSON.stringify(table.records[scenario.record]));
+    } else if (scenario.recordText !== undefined) {
+      this.services.storage.setItem('cambrel', scenario.recordText);
+    }
+    this.restore = scenario.restore ?? true;
+    this.updates = 0;
+    this.toast = null;
+    this.start();
+  }
+
+  start() {
+    this.unsubscribe?.();
+    this.store = core.createStore({ locale: 'en-US' });
+    if (this.restore) this.store.restoreState();
+    this.unsubscribe = this.store.subscribe(() => {
+      this.updates += 1;
+    });
+  }
+
+  async run(step) {
+    const { store, services } = this;
+    for (const [action, arg] of Object.entries(step)) {
+      switch (action) {
+        case 'want': break;
+        case 'keys': for (const key of arg) store.handleKey(key); break;
+        case 'press': for (const key of arg) store.press(key); break;
+        case 'setActive': store.setActive(arg); break;
+        case 'addCurrency': store.addCurrency(arg); break;
+        case 'removeCurrency': store.removeCurrency(arg); break;
+        case 'setCurrencies': store.setCurrencies(arg); break;
+        case 'setAdjustment': store.setAdjustment(arg[0], arg[1]); break;
+        case 'setKeypadOpen': store.setKeypadOpen(arg); break;
+        case 'setHaptics': store.setHaptics(arg); break;
+        case 'setKeepHistory': store.setKeepHistory(arg); break;
+        case 'recordHistory': store.recordHistory(); break;
+        case 'clearHistory': store.clearHistory(); break;
+        case 'removeHistory': store.removeHistory(arg); break;
+        case 'restoreHistory': store.restoreHistory(store.getState().history[arg]); break;
+        case 'advance': services.now += arg; break;
+        case 'restart': this.start(); break;
+        case 'copy': store.copyValue(arg).then((toast) => { this.toast = toast; }); break;
+        case 'refuseClipboard': services.clipboard.refusing = arg; break;
+        case 'refresh': store.refreshRates(arg); break;
+        case 'respond': {
+          const body = arg.document !== undefined ? JSON.stringify(table.documents[arg.document]) : arg.body;
+          services.network.respond(arg.status, body);
+          break;
+        }
+        case 'fail': services.network.fail(arg); break;
+        default: assert.fail(`unknown step ${action}`);
+      }
+    }
+    await settle();
+    if (step.want) this.check(step.want);
+  }
+
+  check(want) {
+    const state = this.store.getState();
+    const { storage, network, clipboard, errors } = this.services;
+    for (const [name, value] of Object.entries(want)) {
+      const message = `${name}: ${JSON.stringify(value)}`;
+      switch (name) {
+        case 'currencies': case 'active': case 'expr': case 'fresh': case 'status': case 'lastChecked':
+        case 'keypadOpen': case 'keepHistory': case 'haptics':
+          assert.deepStrictEqual(state[name], value, message);
+          break;
+        case 'rates': containsSubset(state.rates, value); break;
+        case 'historyExprs': assert.deepStrictEqual(state.history.map((e) => e.expr), value, message); break;
+        case 'historyIds': assert.deepStrictEqual(state.history.map((e) => e.id), value, message); break;
+        case 'updates': assert.equal(this.updates, value, message); break;
+        case 'requests': assert.equal(network.requests.length, value, message); break;
+        case 'toast': assert.equal(this.toast, value, message); break;
+        case 'clipboard': assert.deepStrictEqual(clipboard.written, value, message); break;
+        case 'consoleErrors': assert.deepStrictEqual(errors, value, message); break;
+        case 'backup': assert.equal(storage.getItem('cambrel.backup'), value, message); break;
+        case 'savedText': assert.equal(storage.getItem('cambrel'), value, message); break;
+        case 'saved': {
+          const saved = JSON.parse(storage.getItem('cambrel'));
+          for (const [member, wanted] of Object.entries(value)) {
+            if (member !== 'state') {
+              assert.deepStrictEqual(saved[member], wanted, member);
+              continue;
+            }
+            for (const [field, fieldValue] of Object.entries(wanted)) {
+              if (field === 'rates') containsSubset(saved.state.rates, fieldValue);
+              else assert.deepStrictEqual(saved.state[field], fieldValue, `saved ${field}`);
+            }
+          }
+          break;
+        }
+        default: assert.fail(`unknown check ${name}`);
+      }
+    }
+    this.updates = 0;
+  }
+}
+
+for (const scenario of table.scenarios) {
+  test(`scenario: ${scenario.name}`, async () => {
+    const session = new Session(scenario);
+    try {
+      let index = 0;
+      for (const step of scenario.steps) {
+        try {
+          await session.run(step);
+        } catch (error) {
+          error.message = `step ${index}: ${JSON.stringify(step)}\n${error.message}`;
+          throw error;
+        }
+        index += 1;
+      }
+    } finally {
+      session.unsubscribe();
+      uninstall();
+    }
+  });
+}
+
+// --- the JavaScript face ----------------------------------------------------------------------
+
+function freshStore() {
+  const services = install({ now: 1793620800000 });
+  const store = core.createStore({ locale: 'en-US' });
+  store.restoreState();
+  return { store, services };
+}
+
+test('snapshots are frozen and keep the identity of fields an action did not set', () => {
+  const { store } = freshStore();
+  try {
+    const before = store.getState();
+    assert.equal(store.getState(), before, 'the same record gives the same snapshot');
+    assert.ok(Object.isFrozen(before) && Object.isFrozen(before.currencies) && Object.isFrozen(before.rates.rates));
+    assert.equal(Object.keys(before.rates.rates).length, 166);
+    assert.deepStrictEqual(Object.keys(before), ['currencies', 'active', 'expr', 'fresh', 'rates', 'lastChecked',
+      'status', 'keypadOpen', 'adjustments', 'history', 'keepHistory', 'haptics']);
+    store.press('7');
+    const after = store.getState();
+    assert.notEqual(after, before);
+    for (const field of ['currencies', 'rates', 'adjustments', 'history']) assert.equal(after[field], before[field], field);
+    store.addCurrency('CHF');
+    assert.notEqual(store.getState().currencies, after.currencies);
+    assert.equal(store.getState().rates, after.rates);
+  } finally {
+    uninstall();
+  }
+});
+
+test('listeners get new and previous snapshots in order; one that throws does not stop the rest', () => {
+  const { store } = freshStore();
+  const reported = [];
+  const realReport = globalThis.reportError;
+  globalThis.reportError = (error) => reported.push(error.message);
+  try {
+    const calls = [];
+    const first = store.subscribe((next, previous) => {
+      calls.push(['first', next.expr, previous.expr]);
+      throw new Error('listener broke');
+    });
+    const second = store.subscribe((next, previous) => {
+      calls.push(['second', next.expr, previous.expr]);
+      assert.equal(previous, before);
+    });
+    const before = store.getState();
+    store.press('4');
+    assert.deepStrictEqual(calls, [['first', '4', ''], ['second', '4', '']]);
+    assert.deepStrictEqual(reported, ['listener broke']);
+    assert.equal(JSON.parse(localStorage.getItem('cambrel')).state.expr, '4', 'the save still happened');
+    first();
+    first();
+    store.press('2');
+    assert.equal(calls.length, 3);
+    second();
+    store.press('1');
+    assert.equal(calls.length, 3);
+  } finally {
+    globalThis.reportError = realReport;
+    uninstall();
+  }
+});
+
+test('refreshRates and copyValue return promises that settle after the store changed', async () => {
+  const { store, services } = freshStore();
+  try {
+    let refreshed = false;
+    const refresh = store.refreshRates().then(() => {
+      refreshed = true;
+    });
+    await settle();
+    assert.equal(store.getState().status, 'loading');
+    assert.equal(services.network.requests.length, 1);
+    const { url, init } = services.network.requests[0];
+    assert.match(url, /^https:\/\/.*\/latest\.json$/);
+    assert.equal(init.cache, 'no-cache');
+    assert.equal(refreshed, false);
+    await store.refreshRates(true); // settles at once: a check is running
+    services.network.respond(200, JSON.stringify(table.documents.newer));
+    await refresh;
+    assert.equal(store.getState().status, 'idle');
+    assert.equal(store.getState().rates.updatedAt, '2026-11-02T11:00:00.000Z');
+    await store.refreshRates(); // throttled: settles at once
+    assert.equal(services.network.requests.length, 1);
+
+    store.handleKey('5');
+    assert.equal(await store.copyValue('USD'), 'Copied 5.00 USD');
+    assert.equal(await store.copyValue('XYZ'), null);
+    assert.deepStrictEqual(services.clipboard.written, ['5']);
+    delete globalThis.navigator.clipboard;
+    assert.equal(await store.copyValue('USD'), 'Could not copy');
+  } finally {
+    uninstall();
+  }
+});
+
+test('the main screen model', () => {
+  const { store, services } = freshStore();
+  try {
+    for (const key of ['1', '2', '3', '4', '.', '5', '*', '2']) store.handleKey(key);
+    store.setAdjustment('EUR', { kind: 'fee', percent: 3 });
+    store.addCurrency('XYZ');
+    const model = store.mainScreen(services.now);
+    assert.equal(model.decimalLabel, '.');
+    assert.deepStrictEqual(model.rows.map((r) => r.code), ['USD', 'EUR', 'GBP', 'JPY', 'XYZ']);
+    assert.deepStrictEqual(model.rows[0], {
+      code: 'USD', value: '2,469.00', active: true, expression: '1,234.5 × 2', badge: null, name: 'US Dollar',
+      flag: 'us', canRemove: true, valueSize: { fontSize: '1.75rem', lineHeight: '2.625rem' },
+      rateText: 'Market rate', rateLabel: 'USD rate: market rate',
+    });
+    assert.equal(model.rows[1].badge, '+3% fee');
+    assert.equal(model.rows[1].expression, '');
+    assert.equal(model.rows[4].value, '—');
+    assert.deepStrictEqual(model.status, {
+      offline: false, loading: false, age: '3 days ago', text: 'Rates updated 3 days ago · ',
+      source: 'Exchange Rate API', sourceUrl: 'https://www.exchangerate-api.com',
+    });
+  } finally {
+    uninstall();
+  }
+});
+
+test('history groups hold the snapshot entries themselves', () => {
+  const { store, services } = freshStore();
+  try {
+    for (const key of ['2', '+', '2', '=']) store.handleKey(key);
+    services.now += 60000;
+    for (const key of ['3', '+', '3', '=']) store.handleKey(key);
+    const groups = store.historyGroups(services.now);
+    assert.equal(groups.length, 1);
+    assert.equal(groups[0].label, 'Today');
+    assert.equal(groups[0].entries[0], store.getState().history[0]);
+    assert.equal(groups[0].entries[1], store.getState().history[1]);
+  } finally {
+    uninstall();
+  }
+});
+
+test('arguments of the wrong form are refused without an update', () => {
+  const { store } = freshStore();
+  try {
+    let updates = 0;
+    store.subscribe(() => {
+      updates += 1;
+    });
+    store.setCurrencies('USD');
+    store.setCurrencies(['USD', 5]);
+    store.setAdjustment('EUR', { kind: 'bonus' });
+    store.setAdjustment('EUR', 'fee');
+    store.restoreHistory({ active: 'EUR' });
+    store.restoreHistory(null);
+    assert.throws(() => store.press(7));
+    assert.equal(updates, 0);
+    assert.equal(store.hasOperator('-5'), false);
+    assert.equal(store.hasOperator('5-3'), true);
+    assert.equal(store.currentResult(), '0');
+  } finally {
+    uninstall();
+  }
+});
