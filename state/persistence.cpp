@@ -164,7 +164,8 @@ AdjustmentsTable readAdjustments(const Json& value) {
   for (const auto& [code, item] : value.items()) {
     if (!isCurrencyCode(code)) continue;
     auto adjustment = adjustmentFromJson(item);
-    if (!adjustment) continue;
+    // "1e999" reads as infinity, which no saved record could carry back.
+    if (!adjustment || !std::isfinite(adjustment->percent) || !std::isfinite(adjustment->value)) continue;
     map->erase(code);
     map->insert({code, std::move(*adjustment)});
   }
