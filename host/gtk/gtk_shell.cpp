@@ -1,6 +1,7 @@
 #include "host/gtk/gtk_shell.h"
 
 #include "host/bridge_script.h"
+#include "host/gtk/color_scheme.h"
 
 #include <cstdio>
 
@@ -169,6 +170,7 @@ int GtkShell::run() {
   }
   g_set_prgname(context_.identity.packageName.c_str());
   g_set_application_name(context_.identity.productName.c_str());
+  followSystemColorScheme();
   createContext();
   for (const WindowDefinition& def : context_.windows) createWindow(def);
   gtk_main();

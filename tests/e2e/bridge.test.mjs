@@ -188,3 +188,20 @@ test("localStorage survives a restart, kept in a data folder named by the identi
   assert.ok(existsSync(join(env.dirs.data, folders[0])));
   driver = again;
 });
+
+test("the page can maximise and restore the window, as a double click on its header does", async () => {
+  const { execFile } = await import("node:child_process");
+  const state = async () => {
+    const out = await new Promise((r) =>
+      execFile("xprop", ["-root", "_NET_ACTIVE_WINDOW"], { env: env.env }, (_, stdout) => r(stdout)),
+    );
+    const id = /0x[0-9a-f]+/.exec(out)[0];
+    return env.xprop("-id", id, "_NET_WM_STATE");
+  };
+  assert.deepEqual(await pageCall(driver, `hostBridge.invoke("plugin:window|internal_toggle_maximize")`), { ok: true, value: null });
+  await waitFor(async () => (await state()).includes("MAXIMIZED_HORZ"), { what: "maximised" });
+  await pageCall(driver, `hostBridge.invoke("plugin:window|internal_toggle_maximize")`);
+  await waitFor(async () => !(await state()).includes("MAXIMIZED_HORZ"), { what: "restored" });
+  // Without a press to start from, dragging does nothing, and says so by succeeding quietly.
+  assert.deepEqual(await pageCall(driver, `hostBridge.invoke("plugin:window|start_dragging")`), { ok: true, value: null });
+});

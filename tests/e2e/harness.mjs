@@ -198,10 +198,11 @@ export async function startEnvironment({ screen = "1024x900x24", windowManager =
     },
 
     // A WebDriver session on cambrel-webdriver (or another host executable built with automation).
-    async session({ binary = self.binary("cambrel-webdriver"), args = ["--automation"] } = {}) {
+    // extraEnv reaches the host through the driver, which starts it.
+    async session({ binary = self.binary("cambrel-webdriver"), args = ["--automation"], extraEnv = {} } = {}) {
       const port = await freePort();
       const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
-        env,
+        env: { ...env, ...extraEnv },
         stdio: ["ignore", "pipe", "pipe"],
       });
       children.push(driverProcess);
