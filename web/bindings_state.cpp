@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
 #include <memory>
 
 namespace cambrel::web {
@@ -37,6 +38,12 @@ val frozen(val object) {
 }
 
 val textOrNull(const std::optional<std::string>& text) { return text ? val(*text) : val::null(); }
+
+// A time from the page; NaN or a number beyond any date must not reach an integer conversion.
+std::int64_t toMs(double ms) {
+  if (!std::isfinite(ms) || std::abs(ms) > 8.64e15) return 0;
+  return static_cast<std::int64_t>(ms);
+}
 
 val ratesValue(const RatesDocument& document) {
   val out = val::object();
@@ -204,7 +211,7 @@ class Store {
   }
 
   val mainScreen(double nowMs) {
-    const MainScreenModel model = modeler_.build(*store_.getState(), static_cast<std::int64_t>(nowMs));
+    const MainScreenModel model = modeler_.build(*store_.getState(), toMs(nowMs));
     val rows = val::array();
     for (const CurrencyRowModel& row : model.rows) rows.call<void>("push", rowValue(row));
     const StatusLineModel& line = model.status;
@@ -228,7 +235,7 @@ class Store {
     const val entries = snapshot(state)["history"];
     val out = val::array();
     const std::vector<HistoryEntry>& list = *state->history;
-    for (const HistoryGroup& group : groupByDay(list, static_cast<std::int64_t>(nowMs), locale_)) {
+    for (const HistoryGroup& group : groupByDay(list, toMs(nowMs), locale_)) {
       val members = val::array();
       for (const HistoryEntry* entry : group.entries) {
         members.call<void>("push", entries[static_cast<int>(entry - list.data())]);

@@ -378,6 +378,8 @@ test('arguments of the wrong form are refused without an update', () => {
     store.restoreHistory({ active: 'EUR' });
     store.restoreHistory(null);
     assert.throws(() => store.press(7));
+    assert.equal(store.mainScreen(NaN).rows.length, 4);
+    assert.deepStrictEqual(store.historyGroups(Infinity), []);
     assert.equal(updates, 0);
     assert.equal(store.hasOperator('-5'), false);
     assert.equal(store.hasOperator('5-3'), true);
