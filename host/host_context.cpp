@@ -23,9 +23,12 @@ Result<HostContext> buildHostContext(const AssetTable& assets) {
 
   HostContext context;
   context.identity = appIdentity();
-  if (context.identity.identifier.empty() || context.identity.identifier.find('/') != std::string::npos) {
-    return Error{"the application identifier is not a reverse-domain name"};
-  }
+  // It names a folder under the user's data directory, so it must stay one plain name.
+  const std::string& id = context.identity.identifier;
+  const bool plain = !id.empty() && id.front() != '.' && id.find("..") == std::string::npos &&
+                     id.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_") ==
+                         std::string::npos;
+  if (!plain) return Error{"the application identifier is not a reverse-domain name: " + id};
   context.windows.push_back({
       .label = "main",
       .title = "Cambrel",

@@ -182,6 +182,8 @@ void GtkShell::closeWindow() {
 }
 
 void GtkShell::reloadAfterCrash() {
+  // A page that keeps crashing its process is left as it is rather than reloaded forever.
+  if (++crashes_ > kMaxReloads) return;
   const std::string entry = std::string(kAppOrigin) + "/";
   webkit_web_view_load_uri(view_, entry.c_str());
 }

@@ -52,6 +52,8 @@ class GtkShell final : public Platform {
   WebKitWebView* view_ = nullptr;
   std::string windowLabel_;
   int exitStatus_ = 0;
+  static constexpr int kMaxReloads = 3;
+  int crashes_ = 0;
 
   // The last primary press on the view: a drag started by the page begins from it.
   struct Press {

@@ -77,3 +77,10 @@ test("the shipped executable takes no options: a would-be option changes nothing
   await env.close(id);
   assert.equal((await app.exited).code, 0);
 });
+
+test("without a display the host stops with a fatal message and status 101", async () => {
+  const app = env.launch(env.binary("cambrel"), [], { DISPLAY: ":59999" });
+  const { code } = await app.exited;
+  assert.equal(code, 101);
+  assert.match(app.output.text, /error while building the application/);
+});
