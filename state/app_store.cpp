@@ -279,7 +279,7 @@ void AppStore::handleKey(std::string_view key) {
   press(key);
 }
 
-void AppStore::copyValue(std::string_view code, std::function<void(std::optional<std::string>)> done) {
+void AppStore::copyValue(std::string_view code, std::function<void(CopyOutcome)> done) {
   const AppState& state = *state_;
   std::optional<Decimal> amount = currentResult(state);
   if (amount && code != state.active) {
@@ -287,7 +287,7 @@ void AppStore::copyValue(std::string_view code, std::function<void(std::optional
     amount = convert(*amount, state.active, code, *rates);
   }
   if (!amount) {
-    if (done) done(std::nullopt);
+    if (done) done(CopyOutcome{});
     return;
   }
   const std::string text = toStoredAmount(*amount, code, services_.locale);
@@ -297,8 +297,15 @@ void AppStore::copyValue(std::string_view code, std::function<void(std::optional
   services_.clipboard.writeText(text, [alive, message = std::move(message), done = std::move(done)](bool ok) {
     auto self = alive.lock();
     if (!self) return;
-    if (ok) (*self)->recordHistory();
-    if (done) done(ok ? std::optional<std::string>(message) : std::optional<std::string>("Could not copy"));
+    AppStore& store = **self;
+    if (!ok) {
+      if (done) done(CopyOutcome{"Could not copy", false});
+      return;
+    }
+    // The setting as it is now: switching it takes effect at the next copy.
+    const bool haptic = store.state_->haptics;
+    store.recordHistory();
+    if (done) done(CopyOutcome{message, haptic});
   });
 }
 

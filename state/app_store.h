@@ -25,6 +25,13 @@ inline constexpr std::int64_t kRefreshIntervalMs = 1800000;
 // request cannot hold off every later check. The page's fetch gives up at the same moment.
 inline constexpr std::int64_t kRatesRequestLimitMs = 30000;
 
+// What a copy yields: the toast text, none when there was nothing to copy, and whether the page
+// gives its success vibration (the clipboard took the text and haptics are on).
+struct CopyOutcome {
+  std::optional<std::string> toast;
+  bool haptic = false;
+};
+
 class AppStore {
  public:
   using Listener = std::function<void(const StatePtr& next, const StatePtr& previous)>;
@@ -68,10 +75,10 @@ class AppStore {
 
   // The one entry for keys: "=" on a calculation records it before the press turns it into a result.
   void handleKey(std::string_view key);
-  // Copies the amount the code's row shows, as stored text. `done` gets "Copied 1,234.50 USD",
+  // Copies the amount the code's row shows, as stored text. The toast is "Copied 1,234.50 USD",
   // "Could not copy", or none when there is nothing to copy. History is recorded only after the
   // clipboard took the text.
-  void copyValue(std::string_view code, std::function<void(std::optional<std::string>)> done);
+  void copyValue(std::string_view code, std::function<void(CopyOutcome)> done);
 
   LocaleService& locale() { return services_.locale; }
 

@@ -228,7 +228,7 @@ TEST_F(StoreTest, CopyRecordsHistoryOnlyOnceTheClipboardTookTheText) {
   AppStore store(Services{storage_, http_, clock_, slow, console_, locale_});
   for (const char* key : {"1", "2", "+", "3"}) store.press(key);
   std::optional<std::string> toast = "unset";
-  store.copyValue("JPY", [&](std::optional<std::string> text) { toast = std::move(text); });
+  store.copyValue("JPY", [&](CopyOutcome outcome) { toast = std::move(outcome.toast); });
   ASSERT_EQ(slow.pending.size(), 1u);
   EXPECT_EQ(slow.pending[0].first, "2362");
   EXPECT_TRUE(store.getState()->history->empty());
@@ -242,7 +242,7 @@ TEST_F(StoreTest, CopyRecordsHistoryOnlyOnceTheClipboardTookTheText) {
 TEST_F(StoreTest, TheCopiedMessageShowsTheCopiedAmount) {
   for (const char* key : {"0", ".", "0", "1", "2", "3", "4", "5"}) store().press(key);
   std::optional<std::string> toast;
-  store().copyValue("USD", [&](std::optional<std::string> text) { toast = std::move(text); });
+  store().copyValue("USD", [&](CopyOutcome outcome) { toast = std::move(outcome.toast); });
   EXPECT_EQ(clipboard_.written().back(), "0.01");
   EXPECT_EQ(toast, "Copied 0.01 USD");
 }

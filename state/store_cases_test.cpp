@@ -91,7 +91,10 @@ class Session {
       } else if (action == "restart") {
         start();
       } else if (action == "copy") {
-        store.copyValue(arg.get<std::string>(), [this](std::optional<std::string> toast) { toast_ = std::move(toast); });
+        store.copyValue(arg.get<std::string>(), [this](CopyOutcome outcome) {
+          toast_ = std::move(outcome.toast);
+          haptic_ = outcome.haptic;
+        });
       } else if (action == "refuseClipboard") {
         clipboard_.setRefusing(arg.get<bool>());
       } else if (action == "refresh") {
@@ -134,6 +137,8 @@ class Session {
         EXPECT_EQ(http_.requests().size(), value.get<std::size_t>());
       } else if (name == "toast") {
         EXPECT_EQ(optionalText(toast_), value);
+      } else if (name == "haptic") {
+        EXPECT_EQ(haptic_, value.get<bool>());
       } else if (name == "clipboard") {
         EXPECT_EQ(Json(clipboard_.written()), value);
       } else if (name == "consoleErrors") {
@@ -181,6 +186,7 @@ class Session {
   bool restore_ = true;
   int updates_ = 0;
   std::optional<std::string> toast_;
+  bool haptic_ = false;
 };
 
 TEST(StoreScenarios, RunAsTheTableSays) {

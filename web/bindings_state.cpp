@@ -202,7 +202,12 @@ class Store {
   }
 
   void copyValue(const std::string& code, val done) {
-    store_.copyValue(code, [done](std::optional<std::string> toast) { done(textOrNull(toast)); });
+    store_.copyValue(code, [done](CopyOutcome outcome) {
+      val out = val::object();
+      out.set("toast", textOrNull(outcome.toast));
+      out.set("haptic", outcome.haptic);
+      done(out);
+    });
   }
 
   val currentResult() {

@@ -106,6 +106,8 @@ export interface Store {
   setHaptics(on: boolean): void;
   /** The toast text: "Copied 1,234.50 USD", "Could not copy", or null when there was nothing to copy. */
   copyValue(code: string): Promise<string | null>;
+  /** The same copy; `haptic` is true when the page should give its success vibration. */
+  copyValueOutcome(code: string): Promise<{ toast: string | null; haptic: boolean }>;
   hasOperator(text: string): boolean;
   /** Plain decimal text of evaluateLoose(expr), or null. */
   currentResult(): string | null;

@@ -43,7 +43,9 @@ export function finishStore(raw) {
       clearHistory: () => handle.clearHistory(),
       setKeepHistory: (on) => handle.setKeepHistory(Boolean(on)),
       setHaptics: (on) => handle.setHaptics(Boolean(on)),
-      copyValue: (code) => new Promise((resolve) => handle.copyValue(code, resolve)),
+      copyValue: (code) => new Promise((resolve) => handle.copyValue(code, (outcome) => resolve(outcome.toast))),
+      // The same copy, also telling whether to give the success vibration.
+      copyValueOutcome: (code) => new Promise((resolve) => handle.copyValue(code, resolve)),
       hasOperator: (text) => raw.hasOperator(text),
       currentResult: () => handle.currentResult(),
       mainScreen: (nowMs = Date.now()) => handle.mainScreen(nowMs),

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   store.setActive(other);
   store.handleKey("=");
   store.recordHistory();
-  store.copyValue(store.getState()->active, [](std::optional<std::string>) {});
+  store.copyValue(store.getState()->active, [](CopyOutcome) {});
   store.removeCurrency(store.getState()->active);
   MainScreenModeler(locale()).build(*store.getState(), clock.nowMs());
   checkInvariants(*store.getState());

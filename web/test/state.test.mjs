@@ -148,7 +148,12 @@ class Session {
         case 'restoreHistory': store.restoreHistory(store.getState().history[arg]); break;
         case 'advance': services.now += arg; break;
         case 'restart': this.start(); break;
-        case 'copy': store.copyValue(arg).then((toast) => { this.toast = toast; }); break;
+        case 'copy':
+          store.copyValueOutcome(arg).then(({ toast, haptic }) => {
+            this.toast = toast;
+            this.haptic = haptic;
+          });
+          break;
         case 'refuseClipboard': services.clipboard.refusing = arg; break;
         case 'refresh': store.refreshRates(arg); break;
         case 'respond': {
@@ -180,6 +185,7 @@ class Session {
         case 'updates': assert.equal(this.updates, value, message); break;
         case 'requests': assert.equal(network.requests.length, value, message); break;
         case 'toast': assert.equal(this.toast, value, message); break;
+        case 'haptic': assert.equal(this.haptic, value, message); break;
         case 'clipboard': assert.deepStrictEqual(clipboard.written, value, message); break;
         case 'consoleErrors': assert.deepStrictEqual(errors, value, message); break;
         case 'backup': assert.equal(storage.getItem('cambrel.backup'), value, message); break;
