@@ -21,7 +21,10 @@ constexpr std::string_view kBridge = R"js((() => {
   const callbacks = new Map();
 
   const invoke = (name, args = {}, options = {}) =>
+    // No prototype: the fetch options are read member by member, and an inherited getter must not
+    // see the body.
     send(endpoint + encode(String(name)), {
+      __proto__: null,
       method: "POST",
       body: stringify({ key, args: args ?? {}, headers: options?.headers ?? null }),
       cache: "no-store",

@@ -87,6 +87,30 @@ test("a request without this launch's key is refused without telling the key", a
   );
   assert.equal(keyless.value, "Refused: the request does not carry this launch's invoke key");
   assert.deepEqual(await env.opened(), []);
+
+  // Page script that replaces globals or plants inherited getters still never sees the key in transit.
+  const snooped = await pageCall(
+    driver,
+    `(() => {
+       const seen = [], originalFetch = window.fetch, originalStringify = JSON.stringify, names = [];
+       const restore = () => {
+         for (const name of names) delete Object.prototype[name];
+         window.fetch = originalFetch;
+         JSON.stringify = originalStringify;
+       };
+       for (const name of ["signal", "headers", "window", "mode", "redirect", "referrer", "integrity", "keepalive", "priority"]) {
+         names.push(name);
+         Object.defineProperty(Object.prototype, name, { configurable: true, get() { seen.push(String(this.body)); return undefined; } });
+       }
+       window.fetch = (...a) => { seen.push(String(a[1]?.body)); return Promise.reject("replaced"); };
+       JSON.stringify = () => { seen.push("stringify"); return "{}"; };
+       return hostBridge.invoke("plugin:app|version").catch((e) => e).then((answer) => (restore(), { answer, seen }));
+     })()`,
+  );
+  await driver.navigate().refresh();
+  await waitFor(() => driver.executeScript("return document.readyState === 'complete' && JSON.stringify.name === 'stringify'"));
+  assert.equal(snooped.value.answer, "Command plugin:app|version not found");
+  assert.deepEqual(snooped.value.seen.filter((text) => text.includes("key") || text === "stringify"), []);
 });
 
 test("the entry document carries the configured policy plus 'self' and one hash per script", async () => {

@@ -236,7 +236,7 @@ export async function startEnvironment({ screen = "1024x900x24", windowManager =
       for (const s of sessions) await s.driver.stopDriver();
       for (const c of children.reverse()) await stopChild(c);
       await stopChild(xvfb.child);
-      if (!process.env.CAMBREL_E2E_KEEP) await rm(root, { recursive: true, force: true });
+      if (!process.env.CAMBREL_E2E_KEEP) await rm(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     },
   };
   return self;
