@@ -1,10 +1,10 @@
 #include "state/persistence.h"
 
-#include "rates/numbers.h"
 #include "state/history.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,109 +12,6 @@ namespace cambrel {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// JSON.stringify writes NaN and the infinities as null.
-void appendNumber(std::string& out, double x) { out += std::isfinite(x) ? shortestNumeral(x) : "null"; }
-
-void appendBool(std::string& out, bool b) { out += b ? "true" : "false"; }
-
-void appendRates(std::string& out, const RatesDocument& document) {
-  out += "{\"base\":";
-  appendJsonString(out, document.base);
-  out += ",\"updatedAt\":";
-  appendJsonString(out, document.updatedAt);
-  if (document.source) {
-    out += ",\"source\":";
-    appendJsonString(out, *document.source);
-  }
-  if (document.sourceUrl) {
-    out += ",\"sourceUrl\":";
-    appendJsonString(out, *document.sourceUrl);
-  }
-  out += ",\"rates\":{";
-  if (document.rates) {
-    bool first = true;
-    for (const auto& entry : document.rates->entries()) {
-      if (!first) out += ',';
-      first = false;
-      appendJsonString(out, entry.code);
-      out += ':';
-      appendNumber(out, entry.rate);
-    }
-  }
-  out += "}}";
-}
-
-void appendAdjustment(std::string& out, const Adjustment& adjustment) {
-  switch (adjustment.kind) {
-    case AdjustmentKind::Fee:
-      out += "{\"kind\":\"fee\",\"percent\":";
-      appendNumber(out, adjustment.percent);
-      break;
-    case AdjustmentKind::Rate:
-      out += "{\"kind\":\"rate\",\"per\":";
-      appendJsonString(out, adjustment.per);
-      out += ",\"value\":";
-      appendNumber(out, adjustment.value);
-      if (adjustment.flipped) out += ",\"flipped\":true";
-      break;
-  }
-  out += '}';
-}
-
-void appendAdjustments(std::string& out, const AdjustmentMap& adjustments) {
-  out += '{';
-  bool first = true;
-  for (const auto& [code, adjustment] : adjustments) {
-    if (!first) out += ',';
-    first = false;
-    appendJsonString(out, code);
-    out += ':';
-    appendAdjustment(out, adjustment);
-  }
-  out += '}';
-}
-
-void appendHistory(std::string& out, const std::vector<HistoryEntry>& history) {
-  out += '[';
-  bool first = true;
-  for (const HistoryEntry& entry : history) {
-    if (!first) out += ',';
-    first = false;
-    out += "{\"id\":";
-    appendJsonString(out, entry.id);
-    out += ",\"at\":";
-    out += std::to_string(entry.at);
-    out += ",\"active\":";
-    appendJsonString(out, entry.active);
-    out += ",\"expr\":";
-    appendJsonString(out, entry.expr);
-    out += ",\"values\":{";
-    bool firstValue = true;
-    for (const auto& [code, amount] : entry.values) {
-      if (!firstValue) out += ',';
-      firstValue = false;
-      appendJsonString(out, code);
-      out += ':';
-      appendJsonString(out, amount);
-    }
-    out += "}}";
-  }
-  out += ']';
-}
-
-template <class T, class Write>
-const std::string& cached(std::shared_ptr<const void>& key, std::string& text, const std::shared_ptr<const T>& field,
-                          Write write) {
-  if (key != field || text.empty()) {
-    text.clear();
-    write(text);
-    key = field;
-  }
-  return text;
-}
-
-// --- reading ---------------------------------------------------------------------------------
 
 // Milliseconds as the page would keep them: any finite number, fractions dropped.
 std::optional<std::int64_t> readTime(const Json& value) {
@@ -262,65 +159,6 @@ bool isNothing(const Json& value) {
 }
 
 }  // namespace
-
-void appendJsonString(std::string& out, std::string_view text) {
-  out += '"';
-  for (const char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += "\\u00";
-          out += "0123456789abcdef"[(c >> 4) & 0xF];
-          out += "0123456789abcdef"[c & 0xF];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
-
-std::string StateWriter::write(const AppState& state) {
-  std::string out;
-  out.reserve(lastSize_ + 64);
-  out += "{\"state\":{\"currencies\":[";
-  bool first = true;
-  for (const std::string& code : *state.currencies) {
-    if (!first) out += ',';
-    first = false;
-    appendJsonString(out, code);
-  }
-  out += "],\"active\":";
-  appendJsonString(out, state.active);
-  out += ",\"expr\":";
-  appendJsonString(out, state.expr);
-  out += ",\"rates\":";
-  out += cached(rates_.key, rates_.text, state.rates, [&](std::string& text) { appendRates(text, *state.rates); });
-  out += ",\"lastChecked\":";
-  out += std::to_string(state.lastChecked);
-  out += ",\"keypadOpen\":";
-  appendBool(out, state.keypadOpen);
-  out += ",\"adjustments\":";
-  out += cached(adjustments_.key, adjustments_.text, state.adjustments,
-                [&](std::string& text) { appendAdjustments(text, *state.adjustments); });
-  out += ",\"history\":";
-  out += cached(history_.key, history_.text, state.history,
-                [&](std::string& text) { appendHistory(text, *state.history); });
-  out += ",\"keepHistory\":";
-  appendBool(out, state.keepHistory);
-  out += ",\"haptics\":";
-  appendBool(out, state.haptics);
-  out += "},\"version\":1}";
-  lastSize_ = out.size();
-  return out;
-}
 
 RestoredRecord readRecord(const std::optional<std::string>& text, const AppState& defaults) {
   RestoredRecord record;
