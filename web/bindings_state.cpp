@@ -2,8 +2,10 @@
 // frozen plain objects whose unchanged fields stay the same JavaScript objects from one snapshot to
 // the next, as they are the same C++ objects. web/store.mjs turns it into createStore()'s face.
 #include "engine/expression.h"
+#include "rates/formatting.h"
 #include "state/app_store.h"
 #include "state/history.h"
+#include "state/input_keys.h"
 #include "state/main_screen.h"
 #include "web/web_services.h"
 
@@ -234,6 +236,27 @@ class Store {
     return out;
   }
 
+  // The keypad's keys in grid order, the decimal key labelled with the locale's separator.
+  val keypadKeys() {
+    val out = val::array();
+    for (const KeypadKey& k : cambrel::keypadKeys(localeSeparators(locale_))) {
+      val key = val::object();
+      key.set("key", k.key);
+      key.set("label", k.label);
+      key.set("kind", std::string(keyKindName(k.kind)));
+      key.set("name", k.name);
+      key.set("icon", k.icon.empty() ? val::null() : val(k.icon));
+      out.call<void>("push", frozen(key));
+    }
+    return frozen(out);
+  }
+
+  // The code an arrow key makes active (step -1 up, 1 down), or null at either end.
+  val adjacentCurrency(int step) {
+    const StatePtr state = store_.getState();
+    return textOrNull(cambrel::adjacentCurrency(*state->currencies, state->active, step));
+  }
+
   // The entries are the very objects of getState().history.
   val historyGroups(double nowMs) {
     const StatePtr state = store_.getState();
@@ -315,6 +338,11 @@ class Store {
 
 bool hasOperatorJs(const std::string& text) { return hasOperator(text); }
 
+val keyboardKeyJs(const std::string& keyValue) {
+  const auto key = keyboardKey(keyValue);
+  return key ? val(std::string(*key)) : val::null();
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(cambrel_state) {
@@ -342,8 +370,11 @@ EMSCRIPTEN_BINDINGS(cambrel_state) {
       .function("copyValue", &Store::copyValue)
       .function("currentResult", &Store::currentResult)
       .function("mainScreen", &Store::mainScreen)
-      .function("historyGroups", &Store::historyGroups);
+      .function("historyGroups", &Store::historyGroups)
+      .function("keypadKeys", &Store::keypadKeys)
+      .function("adjacentCurrency", &Store::adjacentCurrency);
   emscripten::function("hasOperator", &hasOperatorJs);
+  emscripten::function("keyboardKey", &keyboardKeyJs);
 }
 
 }  // namespace cambrel::web

@@ -81,6 +81,19 @@ export interface HistoryGroup {
   entries: HistoryEntry[];
 }
 
+export type KeyKind = 'num' | 'fn' | 'op' | 'eq';
+
+export interface KeypadKey {
+  /** What the key sends to handleKey: "7", "()", "back", "=". */
+  readonly key: string;
+  /** What it shows; the decimal key shows the locale's separator; empty where an icon stands. */
+  readonly label: string;
+  readonly kind: KeyKind;
+  /** Accessible name. */
+  readonly name: string;
+  readonly icon: 'backspace' | null;
+}
+
 export interface Store {
   getState(): AppState;
   /** Listeners run in registration order after every update; the function returned removes one. */
@@ -113,6 +126,12 @@ export interface Store {
   currentResult(): string | null;
   mainScreen(nowMs?: number): MainScreenModel;
   historyGroups(nowMs?: number): HistoryGroup[];
+  /** The keypad's twenty keys in grid order, four to a row. */
+  keypadKeys(): readonly KeypadKey[];
+  /** The code above (step -1) or below (step 1) the active one; null at either end. */
+  adjacentCurrency(step: -1 | 1): string | null;
+  /** The keypad key a keyboard event's key value types ("x" gives "*", "Enter" gives "="), or null. */
+  keyboardKey(keyValue: string): string | null;
 }
 
 declare module './cambrel-core' {

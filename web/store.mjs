@@ -50,6 +50,9 @@ export function finishStore(raw) {
       currentResult: () => handle.currentResult(),
       mainScreen: (nowMs = Date.now()) => handle.mainScreen(nowMs),
       historyGroups: (nowMs = Date.now()) => handle.historyGroups(nowMs),
+      keypadKeys: () => handle.keypadKeys(),
+      adjacentCurrency: (step) => handle.adjacentCurrency(step < 0 ? -1 : 1),
+      keyboardKey: (keyValue) => raw.keyboardKey(String(keyValue)),
     };
     return Object.freeze(store);
   };
