@@ -7,10 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include <map>
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace cambrel {
 
@@ -32,7 +36,53 @@ struct Adjustment {
   bool operator==(const Adjustment&) const = default;
 };
 
-using AdjustmentMap = std::map<std::string, Adjustment, std::less<>>;
+// The user's adjustments by currency code, in the order they were set: a new one goes to the end, and
+// the saved record lists them in that order. Lookups are linear; a list holds a handful.
+class AdjustmentMap {
+ public:
+  using value_type = std::pair<std::string, Adjustment>;
+  using iterator = std::vector<value_type>::iterator;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  AdjustmentMap() = default;
+  AdjustmentMap(std::initializer_list<value_type> items) {
+    for (const auto& item : items) insert(item);
+  }
+
+  const_iterator begin() const { return items_.begin(); }
+  const_iterator end() const { return items_.end(); }
+  iterator begin() { return items_.begin(); }
+  iterator end() { return items_.end(); }
+  std::size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+
+  const_iterator find(std::string_view code) const {
+    return std::find_if(items_.begin(), items_.end(), [&](const value_type& item) { return item.first == code; });
+  }
+  iterator find(std::string_view code) {
+    return std::find_if(items_.begin(), items_.end(), [&](const value_type& item) { return item.first == code; });
+  }
+  // As with a map, a code already present keeps its place and its adjustment.
+  std::pair<iterator, bool> insert(value_type item) {
+    if (auto it = find(item.first); it != items_.end()) return {it, false};
+    items_.push_back(std::move(item));
+    return {items_.end() - 1, true};
+  }
+  std::pair<iterator, bool> emplace(std::string code, Adjustment adjustment) {
+    return insert({std::move(code), std::move(adjustment)});
+  }
+  iterator erase(const_iterator it) { return items_.erase(it); }
+  std::size_t erase(std::string_view code) {
+    const auto it = find(code);
+    if (it == items_.end()) return 0;
+    items_.erase(it);
+    return 1;
+  }
+  bool operator==(const AdjustmentMap&) const = default;
+
+ private:
+  std::vector<value_type> items_;
+};
 using AdjustmentsTable = std::shared_ptr<const AdjustmentMap>;
 
 // {"kind":"fee","percent":3} or {"kind":"rate","per":"EUR","value":1.15[,"flipped":true]}; no value

@@ -98,5 +98,16 @@ TEST(Adjustments, Badge) {
   }
 }
 
+TEST(Adjustments, KeepTheOrderTheyWereSetIn) {
+  AdjustmentMap map{{"USD", Adjustment::fee(1)}, {"EUR", Adjustment::fee(2)}};
+  map.insert({"CHF", Adjustment::fee(3)});
+  EXPECT_FALSE(map.insert({"USD", Adjustment::fee(9)}).second);  // present: keeps place and value
+  map.erase("EUR");
+  map.emplace("EUR", Adjustment::fee(4));
+  std::vector<std::string> order;
+  for (const auto& [code, adjustment] : map) order.push_back(code + "=" + std::to_string(int(adjustment.percent)));
+  EXPECT_EQ(order, (std::vector<std::string>{"USD=1", "CHF=3", "EUR=4"}));
+}
+
 }  // namespace
 }  // namespace cambrel
