@@ -25,3 +25,14 @@ set(CAMBREL_RATES_PUBLIC_ORIGIN "https://open.er-api.com" CACHE STRING "Origin o
 set(CAMBREL_PAGE_POLICY
   "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self'; connect-src 'self' ipc: ${CAMBREL_RATES_MAKER_ORIGIN} ${CAMBREL_RATES_RELAY_ORIGIN} ${CAMBREL_RATES_PUBLIC_ORIGIN}; script-src 'self' 'wasm-unsafe-eval'"
   CACHE STRING "Content security policy of the interface")
+
+# Self-update. The endpoint serves the release manifest; the key is the Base64 of a minisign public
+# key file (152 characters). Without a key the updater checks nothing: a build for release sets it.
+# The CA bundle is for test builds only (a loopback server's throw-away CA); release builds leave it
+# empty so that the system's trust store decides.
+set(CAMBREL_UPDATE_ENDPOINT "https://${CAMBREL_MAKER_DOMAIN}/downloads/cambrel/latest.json"
+  CACHE STRING "Release manifest of the self-updater (HTTPS)")
+set(CAMBREL_UPDATE_PUBKEY "" CACHE STRING "Base64 of the minisign public key file releases are signed with")
+set(CAMBREL_UPDATE_CA_BUNDLE "" CACHE STRING "Test builds only: the CA bundle the updater trusts instead of the system's")
+set(CAMBREL_UPDATE_INSTALL_MODE "passive" CACHE STRING "Windows installer mode: passive, basicUi or quiet")
+set(CAMBREL_UPDATE_INSTALLER_ARGS "" CACHE STRING "Extra installer arguments, separated by spaces")

@@ -10,5 +10,10 @@ extern const std::string_view kMakerName;
 extern const std::string_view kMakerDomain;
 extern const std::string_view kLegalNotice;
 extern const std::string_view kPagePolicy;
+extern const std::string_view kUpdateEndpoint;
+extern const std::string_view kUpdatePubkey;
+extern const std::string_view kUpdateCaBundle;  // empty but in test builds
+extern const std::string_view kUpdateInstallMode;
+extern const std::string_view kUpdateInstallerArgs;
 
 }  // namespace cambrel::host::settings

@@ -34,6 +34,9 @@ struct HttpsResponse {
 struct HttpsProgress {
   std::function<void(std::optional<std::uint64_t> contentLength)> started;
   std::function<void(std::size_t chunkLength)> chunk;
+  // After the last chunk of a complete 2xx body; httpsGet leaves it to its caller, which may still
+  // have work to do before it counts the transfer as finished.
+  std::function<void()> finished;
 };
 
 // Fails for transport errors, a body above maxBytes and the time limit; any HTTP status is a response.

@@ -44,7 +44,7 @@ TEST_F(HttpsGet, ReadsABodyAndReportsProgress) {
   std::optional<std::uint64_t> length;
   std::size_t chunks = 0;
   auto response = httpsGet(request("/files/latest.json"),
-                           {[&](auto n) { length = n; }, [&](std::size_t n) { chunks += n; }});
+                           {[&](auto n) { length = n; }, [&](std::size_t n) { chunks += n; }, {}});
   ASSERT_TRUE(response.ok()) << response.error().message;
   EXPECT_EQ(response->status, 200);
   EXPECT_EQ(response->body, R"({"version":"0.3.0"})");
@@ -54,11 +54,11 @@ TEST_F(HttpsGet, ReadsABodyAndReportsProgress) {
 
 TEST_F(HttpsGet, AnyStatusIsAResponse) {
   bool started = false;
-  auto response = httpsGet(request("/status/204"), {[&](auto) { started = true; }, nullptr});
+  auto response = httpsGet(request("/status/204"), {[&](auto) { started = true; }, {}, {}});
   ASSERT_TRUE(response.ok());
   EXPECT_EQ(response->status, 204);
   EXPECT_TRUE(started);
-  auto missing = httpsGet(request("/status/503"), {[&](auto) { FAIL() << "no progress for a failure status"; }, {}});
+  auto missing = httpsGet(request("/status/503"), {[&](auto) { FAIL() << "no progress for a failure status"; }, {}, {}});
   ASSERT_TRUE(missing.ok());
   EXPECT_EQ(missing->status, 503);
 }

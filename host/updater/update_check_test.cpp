@@ -1,0 +1,180 @@
+// The check and the download against a real HTTPS server on loopback, with releases signed here by
+// the minisign program.
+#include "host/updater/update_check.h"
+
+#include "tests/support/https_server.h"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace cambrel::updater {
+namespace {
+
+namespace fs = std::filesystem;
+
+const UpdateTarget kLinux{"linux", "x86_64", "deb"};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string base64(std::string_view text) {
+  std::string out(sodium_base64_encoded_len(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  out.pop_back();
+  return out;
+}
+
+class UpdateCheck : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = new fs::path(fs::temp_directory_path() / ("cambrel-releases-" + std::to_string(::getpid())));
+    fs::create_directories(*root_);
+    run("minisign -G -W -p a.pub -s a.key && minisign -G -W -p b.pub -s b.key");
+    write("release.deb", "!<arch>\ndebian-binary   the new release");
+    write("tampered.deb", "!<arch>\ndebian-binary   the new releasf");
+    server_ = new testing::TestHttpsServer(*root_);
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    fs::remove_all(*root_);
+    delete root_;
+  }
+
+  static void run(const std::string& command) {
+    const std::string line = "cd '" + root_->string() + "' && (" + command + ") >/dev/null 2>&1";
+    ASSERT_EQ(std::system(line.c_str()), 0) << command;
+  }
+  static void write(const std::string& name, const std::string& text) {
+    std::ofstream(*root_ / name, std::ios::binary) << text;
+  }
+  // Base64 of release.deb's signature by `key` with the trusted comment `comment`.
+  static std::string sign(const std::string& key, const std::string& comment) {
+    run("minisign -S -s " + key + ".key -m release.deb -x release.sig -t '" + comment + "'");
+    return base64(readFile(*root_ / "release.sig"));
+  }
+  static std::string manifest(const std::string& version, const std::string& platforms) {
+    return R"({"version":")" + version + R"(","notes":"New","pub_date":"2026-12-01T10:00:00Z","platforms":{)" +
+           platforms + "}}";
+  }
+  static std::string platform(const std::string& key, const std::string& url, const std::string& signature) {
+    return "\"" + key + R"(":{"url":")" + url + R"(","signature":")" + signature + "\"}";
+  }
+  static UpdaterSettings settings(std::vector<std::string> endpoints) {
+    UpdaterSettings s;
+    s.endpoints = std::move(endpoints);
+    s.pubkey = base64(readFile(*root_ / "a.pub"));
+    s.caBundle = server_->caBundle();
+    s.checkTimeoutSeconds = 3;
+    return s;
+  }
+  static fs::path* root_;
+  static testing::TestHttpsServer* server_;
+};
+
+fs::path* UpdateCheck::root_ = nullptr;
+testing::TestHttpsServer* UpdateCheck::server_ = nullptr;
+
+TEST_F(UpdateCheck, FindsOnlyANewerReleaseAndPrefersThePackageKind) {
+  const std::string sig = sign("a", "version:0.3.0");
+  const std::string deb = server_->url("/files/release.deb");
+  write("both.json", manifest("0.3.0", platform("linux-x86_64", server_->url("/files/plain"), sig) + "," +
+                                           platform("linux-x86_64-deb", deb, sig)));
+  write("same.json", manifest("0.2.0", platform("linux-x86_64", deb, sig)));
+  write("older.json", manifest("0.1.5", platform("linux-x86_64", deb, sig)));
+  write("http.json", manifest("0.3.0", platform("linux-x86_64", "http://127.0.0.1/files/release.deb", sig)));
+
+  auto found = checkForUpdate(settings({server_->url("/files/both.json")}), {}, "0.2.0", kLinux);
+  ASSERT_TRUE(found.ok()) << found.error().message;
+  ASSERT_TRUE(found->has_value());
+  EXPECT_EQ((*found)->download.platformKey, "linux-x86_64-deb");
+  EXPECT_EQ((*found)->manifest.notes, "New");
+
+  for (const char* none : {"/status/204", "/files/same.json", "/files/older.json"}) {
+    SCOPED_TRACE(none);
+    auto result = checkForUpdate(settings({server_->url(none)}), {}, "0.2.0", kLinux);
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    EXPECT_FALSE(result->has_value());
+  }
+  // A failing endpoint hands over to the next one.
+  auto second = checkForUpdate(settings({server_->url("/status/503"), server_->url("/files/both.json")}), {}, "0.2.0", kLinux);
+  ASSERT_TRUE(second.ok());
+  EXPECT_TRUE(second->has_value());
+}
+
+TEST_F(UpdateCheck, FailsWithTheRightMessage) {
+  write("http.json", manifest("0.3.0", platform("linux-x86_64", "http://127.0.0.1/files/release.deb", "s")));
+  struct Case {
+    const char* name;
+    std::vector<std::string> endpoints;
+    std::string error;  // a part of the message
+  } cases[] = {
+      {"plain download address", {server_->url("/files/http.json")},
+       "the update download URL http://127.0.0.1/files/release.deb does not use the `https` protocol"},
+      {"every endpoint refused", {server_->url("/status/503"), server_->url("/status/404")},
+       "Could not fetch a valid release JSON from the remote"},
+      {"oversize manifest", {server_->url("/big?bytes=70000")}, "larger than the 65536 bytes allowed"},
+      {"slow server", {server_->url("/slow")}, "timed out after 3 s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = checkForUpdate(settings(c.endpoints), {}, "0.2.0", kLinux);
+    ASSERT_FALSE(result.ok());
+    EXPECT_NE(result.error().message.find(c.error), std::string::npos) << result.error().message;
+  }
+}
+
+TEST_F(UpdateCheck, DownloadsOnlyWhatTheTrustedKeySignedForThisVersion) {
+  const std::string good = sign("a", "timestamp:1\tfile:release.deb\tversion:0.3.0");
+  const auto found = [&](const std::string& file, const std::string& signature) {
+    return FoundUpdate{*parseUpdateManifest(manifest("0.3.0", platform("linux-x86_64", server_->url(file), signature))),
+                       {"linux-x86_64", {server_->url(file), signature}}};
+  };
+  std::optional<std::uint64_t> length;
+  std::size_t received = 0;
+  bool finished = false;
+  HttpsProgress progress{[&](auto n) { length = n; }, [&](std::size_t n) { received += n; }, [&] { finished = true; }};
+  auto bytes = downloadUpdate(settings({}), found("/files/release.deb", good), {}, "0.2.0", progress);
+  ASSERT_TRUE(bytes.ok()) << bytes.error().message;
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), readFile(*root_ / "release.deb"));
+  EXPECT_EQ(length, bytes->size());
+  EXPECT_EQ(received, bytes->size());
+  EXPECT_TRUE(finished);
+
+  struct Case {
+    const char* name;
+    FoundUpdate update;
+    std::string error;
+  } cases[] = {
+      {"tampered bytes", found("/files/tampered.deb", good), "does not match the downloaded file"},
+      {"wrong key", found("/files/release.deb", sign("b", "version:0.3.0")), "signed with another key"},
+      {"no version", found("/files/release.deb", sign("a", "timestamp:1\tfile:release.deb")),
+       "does not specify the version it was signed for"},
+      {"other version", found("/files/release.deb", sign("a", "version:0.3.1")), "signed for version 0.3.1"},
+      {"malformed Base64", found("/files/release.deb", "%%%"), "could not be decoded"},
+      {"missing file", found("/files/gone.deb", good), "Download request failed with status: 404"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = downloadUpdate(settings({}), c.update, {}, "0.2.0", {});
+    ASSERT_FALSE(result.ok());
+    EXPECT_NE(result.error().message.find(c.error), std::string::npos) << result.error().message;
+  }
+}
+
+TEST(HeaderLines, RefuseHeaderInjection) {
+  EXPECT_TRUE(headerLines({{"X-Channel", "beta"}}).ok());
+  EXPECT_FALSE(headerLines({{"X-A", "b\r\nX-Evil: 1"}}).ok());
+  EXPECT_FALSE(headerLines({{"Bad Name", "v"}}).ok());
+  EXPECT_FALSE(headerLines({{"", "v"}}).ok());
+}
+
+}  // namespace
+}  // namespace cambrel::updater
