@@ -34,6 +34,7 @@ else()
     add_library(cambrel::test_support ALIAS cambrel_test_support)
     target_include_directories(cambrel_test_support INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(cambrel_test_support INTERFACE nlohmann_json::nlohmann_json)
-    target_compile_definitions(cambrel_test_support INTERFACE CAMBREL_CASES_DIR="${PROJECT_SOURCE_DIR}/tests/cases")
+    target_compile_definitions(cambrel_test_support INTERFACE CAMBREL_CASES_DIR="${PROJECT_SOURCE_DIR}/tests/cases"
+      CAMBREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   endif()
 endif()

@@ -1,6 +1,7 @@
 #include "host/host_context.h"
 
 #include "host/build_settings.h"
+#include "host/updater_plugin.h"
 
 namespace cambrel::host {
 
@@ -41,6 +42,7 @@ Result<HostContext> buildHostContext(const AssetTable& assets) {
   context.policy = std::move(policy).value();
   context.assets = &assets;
   context.permissions = PermissionTable::forMainWindow();
+  context.updater = updaterSettings();
   return context;
 }
 

@@ -7,6 +7,7 @@
 #include "host/asset_table.h"
 #include "host/page_policy.h"
 #include "host/permission_table.h"
+#include "host/updater/updater_settings.h"
 
 #include <string>
 #include <vector>
@@ -47,7 +48,7 @@ struct HostContext {
   PagePolicy policy;
   const AssetTable* assets = nullptr;
   PermissionTable permissions;
-  // The updater's settings join the context when the updater is registered.
+  updater::UpdaterSettings updater;
 };
 
 AppIdentity appIdentity();

@@ -3,8 +3,11 @@
 // command logic in host/ stays free of any toolkit.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cambrel::host {
 
@@ -18,6 +21,15 @@ class Platform {
   // Moves the window with the pointer, from the press that the page is handling.
   virtual void startDragging() = 0;
   virtual void toggleMaximize() = 0;
+
+  // Runs `task` on the main thread, in the order posted; callable from any thread. Background work
+  // (the updater's network steps) reports back through it.
+  virtual void postToMain(std::function<void()> task) = 0;
+  // Calls the page function the bridge registered as `callbackId` with `payload` (JSON text).
+  virtual void callPage(std::uint32_t callbackId, const std::string& payload) = 0;
+  // Runs an installer to its end; the error text when it could not start or did not succeed. Blocks,
+  // so it is called off the main thread.
+  virtual std::optional<std::string> runInstaller(const std::string& file, const std::vector<std::string>& arguments) = 0;
 };
 
 }  // namespace cambrel::host

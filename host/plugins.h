@@ -1,4 +1,4 @@
-// The plug-ins the host registers (link opener, process control; the updater joins them later) and the
+// The plug-ins the host registers (link opener, process control; the updater in updater_plugin.h) and the
 // shell's own commands the page uses (resources, window). Each installs its handlers into the router;
 // each may bring a script that runs in the page before the page's own scripts.
 #pragma once
@@ -6,6 +6,7 @@
 #include "host/command_router.h"
 #include "host/platform.h"
 #include "host/resource_table.h"
+#include "host/updater/updater_settings.h"
 
 #include <array>
 #include <functional>
@@ -17,6 +18,7 @@ namespace cambrel::host {
 struct PluginServices {
   Platform& platform;
   ResourceTable& resources;
+  const updater::UpdaterSettings& updater;
 };
 
 struct Plugin {

@@ -1,4 +1,5 @@
 #include "host/plugins.h"
+#include "host/testing/fake_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -12,21 +13,7 @@ using cambrel::host::InvokeKey;
 using cambrel::host::PermissionTable;
 using nlohmann::json;
 
-// Records what the commands ask of the desktop instead of opening browsers or windows.
-struct FakePlatform : cambrel::host::Platform {
-  std::vector<std::string> opened;
-  int restarts = 0, drags = 0, toggles = 0;
-  std::optional<std::string> openWithDefaultHandler(const std::string& url) override {
-    opened.push_back(url);
-    return std::nullopt;
-  }
-  std::optional<std::string> restart() override {
-    ++restarts;
-    return std::nullopt;
-  }
-  void startDragging() override { ++drags; }
-  void toggleMaximize() override { ++toggles; }
-};
+using cambrel::host::testing::FakePlatform;
 
 TEST(OpenerScope, OnlyWebMailAndPhoneAddresses) {
   struct Case {
@@ -78,7 +65,8 @@ TEST(OpenUrl, HandsAddressesInScopeToTheDesktopAndNothingElse) {
 TEST(Plugins, InstallTheCommandsThePageUses) {
   FakePlatform platform;
   cambrel::host::ResourceTable resources;
-  cambrel::host::PluginServices services{platform, resources};
+  const cambrel::updater::UpdaterSettings updater;
+  cambrel::host::PluginServices services{platform, resources, updater};
   CommandRouter router(InvokeKey::fromText("k"), PermissionTable::forMainWindow());
   for (auto plugin : {cambrel::host::openerPlugin(), cambrel::host::processPlugin()}) plugin.install(router, services);
   cambrel::host::installShellCommands(router, services);

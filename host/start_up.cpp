@@ -1,6 +1,7 @@
 #include "host/context_worker.h"
 #include "host/run_host.h"
 #include "host/shell.h"
+#include "host/updater_plugin.h"
 
 #include <sodium.h>
 
@@ -19,7 +20,7 @@ int runHostWith(const AssetTable& assets, const HostOptions& options) {
   // 2. Plug-ins, in this order.
   builder.plugins.push_back(openerPlugin());
   builder.plugins.push_back(processPlugin());
-  // The updater plug-in registers here, third, with default options; its settings come from the context.
+  builder.plugins.push_back(updaterPlugin());  // its settings come from the context
   // 3. The application's own command handler handles nothing: the router answers every name that no
   //    plug-in or shell module handles with "not found".
 

@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 // Request bodies of custom-scheme requests (the command endpoint) arrived in WebKitGTK 2.40.
 #if !WEBKIT_CHECK_VERSION(2, 40, 0)
 #error "the host needs WebKitGTK 2.40 or newer (webkit2gtk-4.1)"
@@ -14,6 +16,13 @@ namespace cambrel::host::gtk {
 // The script-message signal hands over a WebKitJavascriptResult in the 4.1 API.
 inline JSCValue* scriptMessageValue(WebKitJavascriptResult* result) {
   return webkit_javascript_result_get_js_value(result);
+}
+
+// Runs a script in the page's main world and drops its result (webkit_web_view_evaluate_javascript
+// arrived with 2.40, which this host needs anyway).
+inline void evaluateInPage(WebKitWebView* view, const std::string& script) {
+  webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
 }
 
 }  // namespace cambrel::host::gtk

@@ -69,7 +69,9 @@ GtkShell::GtkShell(AppBuilder builder, HostContext context, const HostOptions& o
       context_(std::move(context)),
       options_(options),
       router_(builder_.key, context_.permissions),
-      services_{*this, resources_} {
+      services_{*this, resources_, context_.updater} {
+  g_autofree char* exe = g_file_read_link("/proc/self/exe", nullptr);
+  if (exe) executable_ = exe;
   for (Plugin& plugin : builder_.plugins) plugin.install(router_, services_);
   installShellCommands(router_, services_);
 }
@@ -219,9 +221,8 @@ std::optional<std::string> GtkShell::openWithDefaultHandler(const std::string& u
 }
 
 std::optional<std::string> GtkShell::restart() {
-  g_autofree char* exe = g_file_read_link("/proc/self/exe", nullptr);
-  if (!exe) return "Failed to restart: the executable cannot be found";
-  std::vector<char*> argv{exe};
+  if (executable_.empty()) return "Failed to restart: the executable cannot be found";
+  std::vector<char*> argv{executable_.data()};
   for (const std::string& a : options_.restartArguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   g_autoptr(GError) error = nullptr;
@@ -230,6 +231,38 @@ std::optional<std::string> GtkShell::restart() {
   }
   exitStatus_ = 0;
   closeWindow();
+  return std::nullopt;
+}
+
+void GtkShell::postToMain(std::function<void()> task) {
+  auto* held = new std::function<void()>(std::move(task));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      held, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void GtkShell::callPage(std::uint32_t callbackId, const std::string& payload) {
+  if (!view_) return;
+  // The payload is JSON text, which is a valid JavaScript expression.
+  const std::string script = "window.__cambrelDeliver?.(" + std::to_string(callbackId) + "," + payload + ")";
+  evaluateInPage(view_, script);
+}
+
+std::optional<std::string> GtkShell::runInstaller(const std::string& file, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>(file.c_str())};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  g_autoptr(GError) error = nullptr;
+  int status = 0;
+  if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr, &status,
+                    &error)) {
+    return std::string("The installer could not be started: ") + error->message;
+  }
+  if (!g_spawn_check_wait_status(status, &error)) return std::string("The installer did not finish: ") + error->message;
   return std::nullopt;
 }
 

@@ -24,6 +24,9 @@ class GtkShell final : public Platform {
   std::optional<std::string> restart() override;
   void startDragging() override;
   void toggleMaximize() override;
+  void postToMain(std::function<void()> task) override;
+  void callPage(std::uint32_t callbackId, const std::string& payload) override;
+  std::optional<std::string> runInstaller(const std::string& file, const std::vector<std::string>& arguments) override;
 
   // Signal and scheme callbacks (C linkage through static trampolines in gtk_shell.cpp).
   void serveAsset(WebKitURISchemeRequest* request);
@@ -51,6 +54,8 @@ class GtkShell final : public Platform {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::string windowLabel_;
+  // Read at start: once an update has replaced the file, /proc/self/exe names the deleted old one.
+  std::string executable_;
   int exitStatus_ = 0;
   static constexpr int kMaxReloads = 3;
   int crashes_ = 0;

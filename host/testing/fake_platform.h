@@ -1,0 +1,71 @@
+// A Platform for tests: records what the commands ask of the desktop instead of opening browsers,
+// windows or installers, and queues main-thread tasks until the test runs them.
+#pragma once
+
+#include "host/platform.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace cambrel::host::testing {
+
+struct FakePlatform : Platform {
+  std::vector<std::string> opened;
+  int restarts = 0, drags = 0, toggles = 0;
+  std::vector<std::pair<std::uint32_t, std::string>> pageCalls;
+  std::vector<std::pair<std::string, std::vector<std::string>>> installers;
+  std::optional<std::string> installerError;
+  std::vector<std::string> installedBytes;  // what the installer's last argument held when it ran
+
+  std::optional<std::string> openWithDefaultHandler(const std::string& url) override {
+    opened.push_back(url);
+    return std::nullopt;
+  }
+  std::optional<std::string> restart() override {
+    ++restarts;
+    return std::nullopt;
+  }
+  void startDragging() override { ++drags; }
+  void toggleMaximize() override { ++toggles; }
+  void postToMain(std::function<void()> task) override {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+    posted_.notify_all();
+  }
+  void callPage(std::uint32_t callbackId, const std::string& payload) override { pageCalls.emplace_back(callbackId, payload); }
+  std::optional<std::string> runInstaller(const std::string& file, const std::vector<std::string>& arguments) override {
+    std::lock_guard lock(mutex_);
+    installers.emplace_back(file, arguments);
+    std::ifstream in(arguments.empty() ? file : arguments.back(), std::ios::binary);
+    installedBytes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return installerError;
+  }
+
+  // Runs posted tasks on this (the "main") thread until `done` holds or the time runs out.
+  template <class Done>
+  bool runUntil(Done done, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+      std::unique_lock lock(mutex_);
+      if (!posted_.wait_until(lock, end, [&] { return !tasks_.empty(); })) return false;
+      auto task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task();
+    }
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable posted_;
+  std::deque<std::function<void()>> tasks_;
+};
+
+}  // namespace cambrel::host::testing

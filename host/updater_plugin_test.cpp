@@ -1,0 +1,147 @@
+// The updater's commands through the router, against a loopback HTTPS server with releases signed
+// by the minisign program; the fake platform stands in for the main loop, the page and the installer.
+#include "host/updater_plugin.h"
+
+#include "host/testing/fake_platform.h"
+#include "tests/support/https_server.h"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace cambrel::host {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string base64(std::string_view text) {
+  std::string out(sodium_base64_encoded_len(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  out.pop_back();
+  return out;
+}
+
+class UpdaterPlugin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("cambrel-plugin-" + std::to_string(::getpid()));
+    fs::create_directories(root_);
+    shell("minisign -G -W -p k.pub -s k.key");
+    std::ofstream(root_ / "cambrel.deb", std::ios::binary) << "!<arch>\ndebian-binary   version 0.3.0";
+    shell("minisign -S -s k.key -m cambrel.deb -x cambrel.sig -t 'timestamp:1\tfile:cambrel.deb\tversion:0.3.0'");
+    server_ = std::make_unique<cambrel::testing::TestHttpsServer>(root_);
+    std::ofstream(root_ / "latest.json")
+        << json{{"version", "0.3.0"},
+                {"notes", "Better"},
+                {"platforms",
+                 {{"linux-x86_64-deb",
+                   {{"url", server_->url("/files/cambrel.deb")}, {"signature", base64(readFile(root_ / "cambrel.sig"))}}}}}}
+               .dump();
+    settings_.endpoints = {server_->url("/files/latest.json")};
+    settings_.pubkey = base64(readFile(root_ / "k.pub"));
+    settings_.caBundle = server_->caBundle();
+    router_.emplace(key_, PermissionTable::forMainWindow());
+    services_.emplace(PluginServices{platform_, resources_, settings_});
+    plugin_.install(*router_, *services_);
+  }
+  void TearDown() override {
+    server_.reset();
+    fs::remove_all(root_);
+  }
+  void shell(const std::string& command) {
+    ASSERT_EQ(std::system(("cd '" + root_.string() + "' && " + command + " >/dev/null 2>&1").c_str()), 0) << command;
+  }
+
+  // Sends a command as the page would and runs the main loop until it is answered.
+  CommandReply call(const std::string& command, json args) {
+    std::optional<CommandReply> reply;
+    router_->dispatch({command, key_.text(), std::move(args), "main"}, [&](CommandReply r) { reply = std::move(r); });
+    EXPECT_TRUE(platform_.runUntil([&] { return reply.has_value(); })) << command << " was never answered";
+    return reply.value_or(CommandReply::failure("no answer"));
+  }
+
+  fs::path root_;
+  std::unique_ptr<cambrel::testing::TestHttpsServer> server_;
+  updater::UpdaterSettings settings_;
+  InvokeKey key_ = InvokeKey::generate();
+  testing::FakePlatform platform_;
+  ResourceTable resources_;
+  std::optional<CommandRouter> router_;
+  std::optional<PluginServices> services_;
+  Plugin plugin_ = updaterPlugin();
+};
+
+TEST_F(UpdaterPlugin, ChecksDownloadsAndInstallsAVerifiedRelease) {
+  const CommandReply checked = call("plugin:updater|check", json::object());
+  ASSERT_TRUE(checked.ok) << checked.value;
+  EXPECT_EQ(checked.value["currentVersion"], "0.2.0");
+  EXPECT_EQ(checked.value["version"], "0.3.0");
+  EXPECT_EQ(checked.value["body"], "Better");
+  EXPECT_FALSE(checked.value.contains("date"));
+  EXPECT_EQ(checked.value["rawJson"]["notes"], "Better");
+
+  const json rid = checked.value["rid"];
+  const CommandReply downloaded = call("plugin:updater|download", {{"rid", rid}, {"onEvent", "__CHANNEL__:77"}});
+  ASSERT_TRUE(downloaded.ok) << downloaded.value;
+  // Started, a Progress per chunk, Finished and the end marker, numbered in order.
+  platform_.runUntil([&] { return !platform_.pageCalls.empty() && json::parse(platform_.pageCalls.back().second).contains("end"); });
+  ASSERT_GE(platform_.pageCalls.size(), 4u);
+  for (std::size_t i = 0; i < platform_.pageCalls.size(); ++i) {
+    EXPECT_EQ(platform_.pageCalls[i].first, 77u);
+    EXPECT_EQ(json::parse(platform_.pageCalls[i].second)["index"], i);
+  }
+  const json started = json::parse(platform_.pageCalls.front().second)["message"];
+  EXPECT_EQ(started["event"], "Started");
+  EXPECT_EQ(started["data"]["contentLength"], readFile(root_ / "cambrel.deb").size());
+  const auto size = platform_.pageCalls.size();
+  EXPECT_EQ(json::parse(platform_.pageCalls[size - 2].second)["message"]["event"], "Finished");
+
+  const CommandReply installed = call("plugin:updater|install", {{"updateRid", rid}, {"bytesRid", downloaded.value}});
+  ASSERT_TRUE(installed.ok) << installed.value;
+  ASSERT_EQ(platform_.installers.size(), 1u);
+  EXPECT_EQ(platform_.installers[0].first, "pkexec");
+  EXPECT_EQ(platform_.installers[0].second[0], "dpkg");
+  EXPECT_EQ(platform_.installedBytes[0], readFile(root_ / "cambrel.deb"));
+  EXPECT_FALSE(fs::exists(platform_.installers[0].second.back())) << "the private copy is removed afterwards";
+  // The bytes were used up by the install.
+  EXPECT_FALSE(call("plugin:updater|install", {{"updateRid", rid}, {"bytesRid", downloaded.value}}).ok);
+}
+
+TEST_F(UpdaterPlugin, RefusesBadRequestsAndReportsFailures) {
+  EXPECT_EQ(call("plugin:updater|download", {{"rid", 99}, {"onEvent", "__CHANNEL__:1"}}).value,
+            "resource id 99 is not valid");
+  EXPECT_FALSE(call("plugin:updater|download", {{"rid", 1}, {"onEvent", "channel"}}).ok);
+  EXPECT_FALSE(call("plugin:updater|check", {{"headers", {{"X-A", "b\r\nX-Evil: 1"}}}}).ok);
+
+  platform_.installerError = "The installer did not finish: exited with 126";
+  const CommandReply checked = call("plugin:updater|check", json::object());
+  const CommandReply downloaded = call("plugin:updater|download", {{"rid", checked.value["rid"]}, {"onEvent", "__CHANNEL__:5"}});
+  const CommandReply installed =
+      call("plugin:updater|install", {{"updateRid", checked.value["rid"]}, {"bytesRid", downloaded.value}});
+  EXPECT_FALSE(installed.ok);
+  EXPECT_EQ(installed.value, "The installer did not finish: exited with 126");
+
+  settings_.pubkey.clear();
+  EXPECT_EQ(call("plugin:updater|check", json::object()).value, "Updates are off: this build has no update key");
+}
+
+TEST(ChannelId, ReadsOnlyTheChannelForm) {
+  EXPECT_EQ(channelId("__CHANNEL__:42"), 42u);
+  for (const json& bad : {json("__CHANNEL__:"), json("__CHANNEL__:4x"), json("42"), json(42), json("__CHANNEL__:-1")}) {
+    EXPECT_FALSE(channelId(bad).has_value()) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace cambrel::host
