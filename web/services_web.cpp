@@ -42,7 +42,10 @@ EM_JS(emscripten::EM_VAL, cambrel_make_helpers, (), {
     },
     write(key, text) {
       try {
-        if (!globalThis.localStorage) return false;
+        if (!globalThis.localStorage) {
+          console.warn(`Unable to update item '${key}': the storage is unavailable`);
+          return false;
+        }
         globalThis.localStorage.setItem(key, text);
         return true;
       } catch (e) {
@@ -51,7 +54,8 @@ EM_JS(emscripten::EM_VAL, cambrel_make_helpers, (), {
     },
     fetch(id, url) {
       Promise.resolve()
-        .then(() => fetch(url, { cache: "no-cache", credentials: "omit" }))
+        // A hung request gives up after 30 s and fails like any other, so later checks are not blocked.
+        .then(() => fetch(url, { cache: "no-cache", credentials: "omit", signal: AbortSignal.timeout(30000) }))
         .then((response) => response.text().then((body) => Module.cambrelHttpDone(id, response.status, body)))
         .catch((e) => Module.cambrelHttpFailed(id, String((e && e.message) || e)));
     },

@@ -59,3 +59,19 @@ test('a network failure is a failure too', async () => {
 test('the default address is the configured relay', () => {
   assert.match(core.ratesEndpoint(), /^https:\/\/.+\/latest\.json$/);
 });
+
+test('every request carries a time limit, so a hung relay cannot hold the refresh', async () => {
+  const real = globalThis.fetch;
+  let options;
+  globalThis.fetch = (url, init) => {
+    options = init;
+    return real(url, init);
+  };
+  try {
+    await withinTime(core.fetchRates(`${base}/latest.json`));
+  } finally {
+    globalThis.fetch = real;
+  }
+  assert.ok(options.signal instanceof AbortSignal);
+  assert.equal(options.signal.aborted, false);
+});

@@ -394,3 +394,23 @@ test('arguments of the wrong form are refused without an update', () => {
     uninstall();
   }
 });
+
+test('without any storage the store works in memory and warns at each update', () => {
+  const { store } = freshStore();
+  const warn = console.warn;
+  const warnings = [];
+  console.warn = (...args) => warnings.push(args.join(' '));
+  delete globalThis.localStorage;
+  try {
+    store.press('7');
+    store.press('+');
+    assert.equal(store.getState().expr, '7+');
+    assert.deepStrictEqual(warnings, [
+      "Unable to update item 'cambrel': the storage is unavailable",
+      "Unable to update item 'cambrel': the storage is unavailable",
+    ]);
+  } finally {
+    console.warn = warn;
+    uninstall();
+  }
+});
