@@ -1,0 +1,42 @@
+// The history sheet's view model: the entries grouped by day at the current time, each with its
+// calculation, amount, time and other-currency texts made from the stored values, and the empty
+// form's text. It changes nothing; the view calls restoreHistory, removeHistory and clearHistory.
+#pragma once
+
+#include "services/locale.h"
+#include "state/app_state.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cambrel {
+
+struct HistoryItemModel {
+  std::string id;
+  std::size_t index = 0;   // position in the state's history
+  std::string expression;  // "12 + 5 = " for a calculation, empty for a plain number
+  std::string amount;      // "17.00 USD"
+  std::string time;        // "9:41 AM"
+  std::string others;      // "15.23 EUR · 12.70 GBP", empty when only the active currency was stored
+};
+
+struct HistorySectionModel {
+  std::string label;  // "Today", "Yesterday", "Sat, Oct 31", "Oct 31, 2025"
+  std::vector<HistoryItemModel> items;
+};
+
+struct HistorySheetModel {
+  std::vector<HistorySectionModel> sections;  // none when the history is empty
+  std::string emptyText;                      // for the current keepHistory
+};
+
+// A stored amount shown for its code: "1234.5" in USD is "1,234.50 USD"; "—" stands for text that is
+// not a number.
+std::string historyAmountText(std::string_view stored, std::string_view code, LocaleService& locale);
+
+HistorySheetModel historySheetModel(const AppState& state, std::int64_t nowMs, LocaleService& locale);
+
+}  // namespace cambrel
