@@ -7,7 +7,7 @@ WERROR := $(if $(CI),ON,OFF)
 export NODE_PATH := /usr/share/nodejs
 FUZZ_SECONDS ?= 20
 
-.PHONY: all setup build build-wasm build-ui build-native build-fuzz run test test-native test-wasm test-fuzz test-e2e bench clean
+.PHONY: all setup build build-wasm build-ui build-native build-fuzz run test test-native test-wasm test-fuzz test-e2e test-release bench package release clean
 
 all: build
 
@@ -36,7 +36,7 @@ run: build
 	@build/native/host/cambrel
 
 test: build build-fuzz
-	@$(MAKE) --no-print-directory test-native test-wasm test-fuzz test-e2e
+	@$(MAKE) --no-print-directory test-native test-wasm test-fuzz test-e2e test-release
 
 test-native:
 	@ctest --preset native -j $(JOBS)
@@ -49,6 +49,17 @@ test-fuzz:
 
 test-e2e:
 	@if [ -x tests/e2e/run.sh ]; then tests/e2e/run.sh; fi
+
+test-release:
+	@tests/release/run.sh
+
+# The Debian package, in build/native/package/.
+package: build
+	@cd build/native && cpack -G DEB
+
+# make release VERSION=0.2.0 MINISIGN_KEY=/path/to/key [NOTES="..."]: package, signature, latest.json.
+release: setup
+	@VERSION="$(VERSION)" MINISIGN_KEY="$(MINISIGN_KEY)" NOTES="$(NOTES)" scripts/release.sh
 
 bench: build
 	@scripts/bench.sh

@@ -9,7 +9,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libcurl4-openssl-dev libsodium-dev
   libbrotli-dev nlohmann-json3-dev libfmt-dev libboost-dev libicu-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev emscripten nodejs npm
-  xvfb xdotool webkit2gtk-driver minisign openssl locales openbox wmctrl x11-utils
+  xvfb xdotool webkit2gtk-driver minisign openssl locales
+  librsvg2-bin lintian desktop-file-utils dpkg-dev file openbox wmctrl x11-utils
 )
 
 missing=()

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The release round trip with a throw-away key: `make release` signs the package and writes its
+# manifest; minisign and the project's own verifier accept it; the package unpacks into a scratch root
+# with the expected files and a valid desktop entry; lintian finds no errors.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passes=0
+failures=0
+check() {
+  local what=$1; shift
+  if "$@" >"$work/out" 2>&1; then
+    echo "ok - $what"; passes=$((passes + 1))
+  else
+    echo "not ok - $what"; sed 's/^/#   /' "$work/out"; failures=$((failures + 1))
+  fi
+}
+
+minisign -G -W -p "$work/release.pub" -s "$work/release.key" >/dev/null
+version=$(sed -n 's/^project(cambrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+check "make release refuses a version the program is not" bash -c "! make --no-print-directory release VERSION=9.9.9 MINISIGN_KEY='$work/release.key'"
+make --no-print-directory release VERSION="$version" MINISIGN_KEY="$work/release.key" NOTES="Test release" >"$work/release.log" 2>&1 \
+  || { cat "$work/release.log"; exit 1; }
+
+out=build/release
+deb=$out/cambrel_${version}_amd64.deb
+check "minisign -V accepts the signature" minisign -V -q -p "$work/release.pub" -m "$deb" -x "$deb.minisig"
+check "the signature is prehashed" bash -c "minisign -V -H -q -p '$work/release.pub' -m '$deb' -x '$deb.minisig'"
+check "the trusted comment names the version and the file" \
+  grep -qP "^trusted comment: timestamp:\d+\tfile:cambrel_${version}_amd64.deb\tversion:${version}$" "$deb.minisig"
+check "the project's verifier accepts the release" build/native/tools/cambrel-verify-release "$deb" "$out/latest.json" "$work/release.pub"
+check "the manifest has the updater's shape" node -e '
+  const m = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
+  const entry = m.platforms["linux-x86_64-deb"];
+  if (m.version !== process.argv[2] || m.notes !== "Test release") throw new Error("version or notes");
+  if (!/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$/.test(m.pub_date)) throw new Error("pub_date " + m.pub_date);
+  if (!/^https:\/\/.+\/downloads\/cambrel\/cambrel_.+_amd64\.deb$/.test(entry.url)) throw new Error("url " + entry.url);
+  if (!Buffer.from(entry.signature, "base64").toString().startsWith("untrusted comment:")) throw new Error("signature");
+' "$out/latest.json" "$version"
+# A signature over other bytes is refused by the project's verifier.
+cp "$deb" "$work/tampered.deb" && printf 'x' >>"$work/tampered.deb"
+check "the project's verifier refuses tampered bytes" bash -c "! build/native/tools/cambrel-verify-release '$work/tampered.deb' '$out/latest.json' '$work/release.pub'"
+
+dpkg -x "$deb" "$work/root"
+check "the package installs the executable" test -x "$work/root/usr/bin/cambrel"
+for size in 16 24 32 48 64 128 256; do
+  check "the ${size}px icon is a ${size}×${size} PNG" bash -c \
+    "file '$work/root/usr/share/icons/hicolor/${size}x${size}/apps/cambrel.png' | grep -q 'PNG image data, $size x $size'"
+done
+desktop=$work/root/usr/share/applications/cambrel.desktop
+check "desktop-file-validate accepts the desktop entry" desktop-file-validate "$desktop"
+check "the desktop entry names Cambrel, its comment, categories, command and icon" bash -c "
+  grep -qx 'Name=Cambrel' '$desktop' && grep -qx 'Comment=Cambrel currency calculator' '$desktop' &&
+  grep -qx 'Categories=Utility;Calculator;' '$desktop' && grep -qx 'Exec=cambrel' '$desktop' && grep -qx 'Icon=cambrel' '$desktop'"
+check "the package states its version, maintainer, homepage and WebKitGTK dependency" bash -c "
+  dpkg-deb -f '$deb' Version | grep -qx '$version' && dpkg-deb -f '$deb' Maintainer | grep -q . &&
+  dpkg-deb -f '$deb' Homepage | grep -q '^https://' && dpkg-deb -f '$deb' Depends | grep -q libwebkit2gtk-4.1-0"
+for input in 32x32.png 128x128.png 128x128@2x.png; do
+  check "the packaging input icons/$input exists" test -s "build/native/packaging/icons/$input"
+done
+check "lintian reports no errors" bash -c "! lintian --no-tag-display-limit '$deb' 2>/dev/null | grep '^E:'"
+
+echo "release: $passes passed, $failures failed"
+[ "$failures" -eq 0 ]
