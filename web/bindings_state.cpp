@@ -7,6 +7,7 @@
 #include "state/history.h"
 #include "state/input_keys.h"
 #include "state/main_screen.h"
+#include "web/store_access.h"
 #include "web/web_services.h"
 
 #include <emscripten/bind.h>
@@ -133,6 +134,7 @@ class Store {
         modeler_(locale_) {}
 
   val getState() { return snapshot(store_.getState()); }
+  AppStore& core() { return store_; }
 
   int subscribe(val listener) {
     const int id = ++lastSubscription_;
@@ -344,6 +346,8 @@ val keyboardKeyJs(const std::string& keyValue) {
 }
 
 }  // namespace
+
+AppStore& appStoreOf(const val& handle) { return handle.as<Store*>(emscripten::allow_raw_pointers())->core(); }
 
 EMSCRIPTEN_BINDINGS(cambrel_state) {
   emscripten::class_<Store>("Store")

@@ -1,6 +1,7 @@
 // Types of createStore() (web/store.mjs over web/bindings_state.cpp). Snapshots are frozen; a field
 // an action did not set is the same object in the next snapshot.
 import type {} from './cambrel-core';
+import type {} from './sheets';
 
 export type RefreshStatus = 'idle' | 'loading' | 'error';
 

@@ -1,6 +1,7 @@
 // createStore(): the application store as the page uses it, over the raw Store of the module
 // (web/bindings_state.cpp). Promises for the two asynchronous actions, unsubscribe functions, and
 // listeners kept from breaking the store: a listener that throws is reported and the others run on.
+import { sheetModels } from './sheets.mjs';
 
 function report(error) {
   if (typeof globalThis.reportError === 'function') globalThis.reportError(error);
@@ -53,6 +54,7 @@ export function finishStore(raw) {
       keypadKeys: () => handle.keypadKeys(),
       adjacentCurrency: (step) => handle.adjacentCurrency(step < 0 ? -1 : 1),
       keyboardKey: (keyValue) => raw.keyboardKey(String(keyValue)),
+      ...sheetModels(raw, handle),
     };
     return Object.freeze(store);
   };
