@@ -42,16 +42,16 @@ after(async () => {
 });
 
 test("the page runs on the application origin with the bridge defined before its scripts", async () => {
+  await waitFor(() => driver.executeScript(`return document.querySelector("#root header") !== null`), { what: "the main screen" });
   const seen = await driver.executeScript(
-    `return { title: document.title, origin: location.origin, ready: document.getElementById("app")?.dataset.ready,
-              note: document.querySelector("#app p")?.textContent, kinds: Object.keys(hostBridge).sort(),
+    `return { title: document.title, origin: location.origin, ready: document.querySelector("#root header") !== null,
+              kinds: Object.keys(hostBridge).sort(),
               frozen: Object.isFrozen(hostBridge), replaced: (() => { try { window.hostBridge = 1; } catch {} return window.hostBridge === 1; })() }`,
   );
   assert.deepEqual(seen, {
-    title: "Cambrel",
+    title: "Cambrel \u2013 Currency Calculator",
     origin: "cambrel://localhost",
-    ready: "true",
-    note: "Desktop host",
+    ready: true,
     kinds: ["invoke", "transformCallback", "unregisterCallback"],
     frozen: true,
     replaced: false,
@@ -199,7 +199,7 @@ test("child frames of the application get no bridge", async () => {
        document.body.append(f);
      })`,
   );
-  assert.deepEqual(seen.value, { bridge: "undefined", title: "Cambrel" });
+  assert.deepEqual(seen.value, { bridge: "undefined", title: "Cambrel \u2013 Currency Calculator" });
 });
 
 test("localStorage survives a restart, kept in a data folder named by the identifier", async () => {

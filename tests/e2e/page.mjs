@@ -1,0 +1,90 @@
+// Helpers for tests of the real interface: waiting for the main screen, reading what its rows show
+// and what the store saved, seeding a saved record, and the same core in Node to say what the page
+// must show (the page only draws what the core computes).
+import { readFile } from "node:fs/promises";
+import { join } from "node:path";
+import { pathToFileURL } from "node:url";
+import webdriver from "selenium-webdriver";
+import { repoRoot, waitFor } from "./harness.mjs";
+
+export const { By, Key } = webdriver;
+
+// The main screen is drawn (rows present) and the typeface is in.
+export async function waitForScreen(driver) {
+  await waitFor(
+    () => driver.executeScript(`return document.querySelectorAll("#root li[data-code]").length > 0 && document.fonts.status === "loaded"`),
+    { what: "the main screen" },
+  );
+}
+
+// What every row shows, in list order.
+export function rows(driver) {
+  return driver.executeScript(`
+    return [...document.querySelectorAll("#root li[data-code]")].map((li) => {
+      const main = li.querySelector("button[aria-pressed]");
+      return {
+        code: li.dataset.code,
+        value: li.querySelector("[data-value]")?.textContent ?? null,
+        expression: li.querySelector("[dir=ltr]")?.textContent ?? null,
+        active: main?.getAttribute("aria-pressed") === "true",
+      };
+    });`);
+}
+
+// The store's saved record (the "state" member), or null.
+export async function saved(driver) {
+  const text = await driver.executeScript(`return localStorage.getItem("cambrel")`);
+  return text ? JSON.parse(text).state : null;
+}
+
+// Replaces the saved record and reloads, so the page starts from it as after a restart.
+export async function seed(driver, state) {
+  await driver.executeScript(`localStorage.setItem("cambrel", arguments[0]); location.reload();`, JSON.stringify({ state, version: 1 }));
+  await waitFor(() => driver.executeScript(`return document.readyState === "complete"`), { what: "the reload" });
+  await waitForScreen(driver);
+}
+
+export function statusText(driver) {
+  return driver.executeScript(`return document.querySelector("[data-status] p")?.textContent ?? null`);
+}
+
+export function toastText(driver) {
+  return driver.executeScript(`return document.querySelector("[data-toast]")?.textContent ?? null`);
+}
+
+export const key = (driver, value) => driver.findElement(By.css(`[data-key="${value}"]`));
+
+export async function pressKeys(driver, values) {
+  for (const value of values) await (await key(driver, value)).click();
+}
+
+// The core as the page loads it, in Node, with a storage stand-in, for the expected texts.
+export async function loadCore() {
+  const dir = process.env.CAMBREL_WASM_DIR ?? join(repoRoot, "build/wasm/web");
+  globalThis.localStorage ??= {
+    items: new Map(),
+    getItem(k) {
+      return this.items.get(k) ?? null;
+    },
+    setItem(k, v) {
+      this.items.set(k, String(v));
+    },
+    removeItem(k) {
+      this.items.delete(k);
+    },
+  };
+  const { default: create } = await import(pathToFileURL(join(dir, "cambrel-core.mjs")).href);
+  const { finishCore } = await import(pathToFileURL(join(repoRoot, "web/core.mjs")).href);
+  return finishCore(await create({ wasmBinary: await readFile(join(dir, "cambrel-core.wasm")) }));
+}
+
+// What the rows must show for these currencies and keys, computed by the core with the page's locale.
+export function expectedRows(core, locale, { currencies, active, keys }) {
+  globalThis.localStorage.removeItem("cambrel");
+  const store = core.createStore({ locale });
+  store.setCurrencies(currencies.includes(store.getState().active) ? currencies : [...currencies, store.getState().active]);
+  store.setActive(active);
+  store.setCurrencies(currencies);
+  for (const k of keys) store.press(k);
+  return store.mainScreen().rows.map((r) => ({ code: r.code, value: r.value, expression: r.active ? r.expression : null, active: r.active }));
+}

@@ -1,0 +1,84 @@
+// The rows as a sortable list keyed by currency code, sortable only in edit mode: the grip starts a
+// drag by pointer (after 4 px), touch (after 120 ms) or keyboard (Space or Enter, arrows, Space,
+// Enter or Tab to drop), and a drop over another row hands the new order to setCurrencies. The
+// screen-reader texts are the library's, with the codes as item and area names.
+import {
+  type Announcements,
+  closestCenter,
+  defaultAnnouncements,
+  DndContext,
+  type DragEndEvent,
+  type DragStartEvent,
+  KeyboardSensor,
+  PointerSensor,
+  TouchSensor,
+  useSensor,
+  useSensors,
+} from "@dnd-kit/core";
+import { arrayMove, SortableContext, sortableKeyboardCoordinates, verticalListSortingStrategy } from "@dnd-kit/sortable";
+import { useRef } from "preact/hooks";
+import type { CurrencyRow as RowModel } from "../../../web/store";
+import { CurrencyRow } from "./CurrencyRow";
+
+interface Props {
+  rows: RowModel[];
+  editing: boolean;
+  onReorder: (codes: string[]) => void;
+  /** True from a keyboard pick-up to its drop or cancel. */
+  onKeyboardDrag: (active: boolean) => void;
+  onSelect: (code: string) => void;
+  onRemove: (code: string) => void;
+  onCopy: (code: string) => void;
+  onEditRate: (code: string) => void;
+}
+
+export function CurrencyList({ rows, editing, onReorder, onKeyboardDrag, ...actions }: Props) {
+  const sensors = useSensors(
+    useSensor(PointerSensor, { activationConstraint: { distance: 4 } }),
+    useSensor(TouchSensor, { activationConstraint: { delay: 120, tolerance: 6 } }),
+    useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
+  );
+  const codes = rows.map((row) => row.code);
+  // A drag starts over its own place; saying so would drown "Picked up draggable item USD.".
+  const leftHome = useRef(false);
+  const announcements: Announcements = {
+    ...defaultAnnouncements,
+    onDragOver(moved) {
+      if (!leftHome.current && moved.over?.id === moved.active.id) return undefined;
+      leftHome.current = true;
+      return defaultAnnouncements.onDragOver(moved);
+    },
+  };
+
+  const onDragStart = (event: DragStartEvent) => {
+    leftHome.current = false;
+    if (event.activatorEvent instanceof KeyboardEvent) onKeyboardDrag(true);
+  };
+  // The key that drops or cancels is still on its way to the window's handler; it must not count.
+  const finish = () => setTimeout(() => onKeyboardDrag(false));
+  const onDragEnd = ({ active, over }: DragEndEvent) => {
+    finish();
+    if (!over || over.id === active.id) return;
+    const from = codes.indexOf(String(active.id));
+    const to = codes.indexOf(String(over.id));
+    if (from >= 0 && to >= 0) onReorder(arrayMove(codes, from, to));
+  };
+
+  return (
+    <DndContext
+      sensors={sensors}
+      collisionDetection={closestCenter}
+      accessibility={{ announcements }}
+      onDragStart={onDragStart} onDragEnd={onDragEnd}
+      onDragCancel={finish}
+    >
+      <SortableContext items={codes} strategy={verticalListSortingStrategy} disabled={!editing}>
+        <ul class="flex flex-col gap-2">
+          {rows.map((row) => (
+            <CurrencyRow key={row.code} row={row} editing={editing} {...actions} />
+          ))}
+        </ul>
+      </SortableContext>
+    </DndContext>
+  );
+}

@@ -1,0 +1,109 @@
+// One currency of the list: flag, code and name, and the converted value (the active row also shows
+// the calculation); in edit mode a remove button, the rate text and the reorder grip. Everything it
+// shows comes from the core's row model. Sortable by its grip only (CurrencyList owns the context).
+import { useSortable } from "@dnd-kit/sortable";
+import { CSS } from "@dnd-kit/utilities";
+import { ChevronRight, CircleMinus, GripVertical } from "lucide-preact";
+import type { CurrencyRow as RowModel } from "../../../web/store";
+import { useLongPress } from "../hooks/useLongPress";
+import { FlagBadge } from "./FlagBadge";
+
+interface Props {
+  row: RowModel;
+  editing: boolean;
+  onSelect: (code: string) => void;
+  onRemove: (code: string) => void;
+  onCopy: (code: string) => void;
+  onEditRate: (code: string) => void;
+}
+
+export function CurrencyRow({ row, editing, onSelect, onRemove, onCopy, onEditRate }: Props) {
+  const { code, active, badge } = row;
+  const sortable = useSortable({ id: code, disabled: !editing });
+  const longPress = useLongPress(() => onCopy(code));
+
+  const box = active
+    ? "border-emerald-500/80 bg-white shadow-sm dark:bg-zinc-800"
+    : "border-transparent bg-white/70 hover:bg-white dark:bg-zinc-800/50 dark:hover:bg-zinc-800/80";
+  const raised = sortable.isDragging ? "relative z-10 shadow-lg" : "";
+  const style = { transform: CSS.Translate.toString(sortable.transform), transition: sortable.transition };
+
+  const onMainClick = () => {
+    if (editing) onEditRate(code);
+    else if (!longPress.fired()) onSelect(code);
+  };
+  const mainButton = editing
+    ? { "aria-label": row.rateLabel }
+    : { "aria-pressed": active, ...longPress.handlers };
+
+  return (
+    <li
+      ref={sortable.setNodeRef}
+      style={style}
+      data-code={code}
+      class={`flex items-center gap-1 rounded-2xl border-2 pr-1.5 pl-3.5 transition-colors ${box} ${raised}`}
+    >
+      {editing && (
+        <button
+          type="button"
+          aria-label={`Remove ${code}`}
+          disabled={!row.canRemove}
+          onClick={() => onRemove(code)}
+          class="-ml-1 shrink-0 p-1 text-rose-500 disabled:opacity-30"
+        >
+          <CircleMinus size={20} />
+        </button>
+      )}
+      <button
+        type="button"
+        {...mainButton}
+        onClick={onMainClick}
+        class="flex min-w-0 flex-1 items-center gap-3 py-2.5 text-left select-none"
+      >
+        <FlagBadge code={code} flag={row.flag} />
+        <span class="flex w-22 shrink-0 flex-col">
+          <span class="font-semibold tracking-tight">{code}</span>
+          {badge && !editing ? (
+            <span class="truncate text-xs font-medium text-amber-600 dark:text-amber-400">{badge}</span>
+          ) : (
+            <span class="truncate text-xs text-zinc-500 dark:text-zinc-400">{row.name}</span>
+          )}
+        </span>
+        {editing ? (
+          <span class="ml-auto flex min-w-0 items-center gap-1 text-sm text-zinc-500 dark:text-zinc-400">
+            <span class={`truncate ${badge ? "font-medium text-amber-600 dark:text-amber-400" : ""}`}>{row.rateText}</span>
+            <ChevronRight size={16} class="shrink-0" />
+          </span>
+        ) : (
+          <span class="flex min-w-0 flex-1 flex-col items-end pr-2 text-right">
+            {active && (
+              <span dir="ltr" class="block h-5 max-w-full truncate text-sm text-zinc-500 tabular-nums dark:text-zinc-400">
+                {row.expression}
+              </span>
+            )}
+            <span
+              data-value
+              class={`block max-w-full truncate font-semibold tracking-tight tabular-nums ${active ? "" : "text-zinc-700 dark:text-zinc-200"}`}
+              style={row.valueSize}
+            >
+              {row.value}
+            </span>
+          </span>
+        )}
+      </button>
+      {editing && (
+        <button
+          type="button"
+          ref={sortable.setActivatorNodeRef}
+          {...sortable.attributes}
+          role="button"
+          {...sortable.listeners}
+          aria-label={`Reorder ${code}`}
+          class="shrink-0 cursor-grab touch-none p-2 text-zinc-400 active:cursor-grabbing"
+        >
+          <GripVertical size={20} />
+        </button>
+      )}
+    </li>
+  );
+}

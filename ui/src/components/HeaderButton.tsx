@@ -1,0 +1,27 @@
+// A round icon button of the header; its label is its accessible name and is never shown.
+import type { ComponentChildren } from "preact";
+
+interface Props {
+  label: string;
+  onClick: () => void;
+  active?: boolean;
+  disabled?: boolean;
+  children: ComponentChildren;
+}
+
+export function HeaderButton({ label, onClick, active = false, disabled = false, children }: Props) {
+  const look = active
+    ? "bg-emerald-500 text-white"
+    : "text-zinc-600 dark:text-zinc-300 enabled:hover:bg-zinc-200 dark:enabled:hover:bg-zinc-800";
+  return (
+    <button
+      type="button"
+      aria-label={label}
+      disabled={disabled}
+      onClick={onClick}
+      class={`grid size-9 place-items-center rounded-full transition-colors disabled:opacity-30 ${look}`}
+    >
+      {children}
+    </button>
+  );
+}

@@ -1,0 +1,89 @@
+// The on-screen keypad: the hide handle and the key grid, or the "Show keypad" bar, folding into one
+// another. It reports keys and never edits the expression itself.
+import { ChevronDown, ChevronUp, Delete, Keyboard } from "lucide-preact";
+import type { KeyKind, KeypadKey } from "../../../web/store";
+import { useLongPress } from "../hooks/useLongPress";
+import { useSwipeGesture } from "../hooks/useSwipeGesture";
+import { Collapsible } from "./Collapsible";
+
+interface Props {
+  keys: readonly KeypadKey[];
+  onPress: (key: string) => void;
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+}
+
+const kindLook: Record<KeyKind, string> = {
+  num: "bg-white text-2xl font-medium text-zinc-900 active:bg-zinc-100 dark:bg-zinc-800 dark:text-zinc-50 dark:active:bg-zinc-700",
+  fn: "bg-zinc-200/80 text-lg font-semibold text-zinc-700 active:bg-zinc-300 dark:bg-zinc-700/60 dark:text-zinc-200 dark:active:bg-zinc-600",
+  op: "bg-emerald-500/12 text-[1.7rem] font-medium text-emerald-700 active:bg-emerald-500/25 dark:text-emerald-400",
+  eq: "bg-emerald-500 text-[1.7rem] font-medium text-white shadow-md shadow-emerald-500/30 active:bg-emerald-600",
+};
+
+const keyShape =
+  "grid h-[clamp(2.9rem,8.2dvh,4.25rem)] place-items-center rounded-2xl transition select-none active:scale-96";
+
+function Key({ spec, onPress }: { spec: KeypadKey; onPress: (key: string) => void }) {
+  return (
+    <button type="button" aria-label={spec.name} data-key={spec.key} onClick={() => onPress(spec.key)} class={`${keyShape} ${kindLook[spec.kind]}`}>
+      {spec.label}
+    </button>
+  );
+}
+
+// Holding backspace for 500 ms (or a right click) clears; the click ending that press does nothing.
+function BackspaceKey({ spec, onPress }: { spec: KeypadKey; onPress: (key: string) => void }) {
+  const longPress = useLongPress(() => onPress("clear"));
+  return (
+    <button
+      type="button"
+      aria-label={spec.name}
+      data-key={spec.key}
+      {...longPress.handlers}
+      onClick={() => {
+        if (!longPress.fired()) onPress(spec.key);
+      }}
+      class={`${keyShape} ${kindLook[spec.kind]}`}
+    >
+      <Delete size={24} />
+    </button>
+  );
+}
+
+export function Keypad({ keys, onPress, open, onOpenChange }: Props) {
+  const hide = useSwipeGesture("down", () => onOpenChange(false));
+  const show = useSwipeGesture("up", () => onOpenChange(true));
+  return (
+    <div class="shrink-0 pb-[calc(0.5rem+env(safe-area-inset-bottom))]">
+      <Collapsible open={open}>
+        <button type="button" aria-label="Hide keypad" title="Hide keypad" {...hide} class="group flex h-7 w-full touch-none items-center justify-center">
+          <span class="rounded-full px-4 text-zinc-400 transition-colors group-hover:bg-zinc-200 group-hover:text-zinc-600 dark:text-zinc-500 dark:group-hover:bg-zinc-800 dark:group-hover:text-zinc-300">
+            <ChevronDown size={20} />
+          </span>
+        </button>
+        <div class="grid grid-cols-4 gap-2 px-4 pb-2">
+          {keys.map((spec) =>
+            spec.icon === "backspace" ? (
+              <BackspaceKey key={spec.key} spec={spec} onPress={onPress} />
+            ) : (
+              <Key key={spec.key} spec={spec} onPress={onPress} />
+            ),
+          )}
+        </div>
+      </Collapsible>
+      <Collapsible open={!open}>
+        <div class="px-4 py-2">
+          <button
+            type="button"
+            {...show}
+            class="group flex h-12 w-full touch-none items-center justify-center gap-2 rounded-2xl bg-white text-zinc-600 shadow-sm dark:bg-zinc-800 dark:text-zinc-300"
+          >
+            <Keyboard size={18} />
+            <span class="text-sm font-medium transition-colors group-hover:text-zinc-900 dark:group-hover:text-zinc-50">Show keypad</span>
+            <ChevronUp size={16} class="text-zinc-400" />
+          </button>
+        </div>
+      </Collapsible>
+    </div>
+  );
+}

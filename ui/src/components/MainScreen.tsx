@@ -1,0 +1,113 @@
+// The program's one screen: header, the currency list, the update banner, the status line with the
+// toast, and the keypad. It owns edit mode, which sheet is open, the toast and the ready update, the
+// global key handler and the screen's timers; every text and number it shows is the core's.
+import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
+import type { Store } from "../../../web/store";
+import { haptic } from "../haptics";
+import { useGlobalKeys } from "../hooks/useGlobalKeys";
+import { useNow } from "../hooks/useNow";
+import { useScreenTimers } from "../hooks/useScreenTimers";
+import { useStoreState } from "../hooks/useStoreState";
+import { useToast } from "../hooks/useToast";
+import { AddCurrencyButton } from "./AddCurrencyButton";
+import { CurrencyList } from "./CurrencyList";
+import { Header } from "./Header";
+import { Keypad } from "./Keypad";
+import { Sheet } from "./Sheet";
+import { StatusLine } from "./StatusLine";
+import { Toast } from "./Toast";
+import { type ReadyUpdate, UpdateBanner } from "./UpdateBanner";
+
+export type OpenSheet = null | "add" | "history" | "settings" | { rate: string };
+
+interface Props {
+  store: Store;
+  /** Where a ready update comes from (the desktop host's updater); returns its own stop. */
+  watchUpdates?: (onReady: (update: ReadyUpdate) => void) => () => void;
+}
+
+export function MainScreen({ store, watchUpdates }: Props) {
+  const state = useStoreState(store);
+  const now = useNow();
+  const model = useMemo(() => store.mainScreen(now), [store, state, now]);
+  const keys = useMemo(() => store.keypadKeys(), [store]);
+  const [editMode, setEditMode] = useState(false);
+  const [openSheet, setOpenSheet] = useState<OpenSheet>(null);
+  const [toast, showToast] = useToast();
+  const [readyUpdate, setReadyUpdate] = useState<ReadyUpdate | null>(null);
+  const sheetOpen = useRef(false);
+  sheetOpen.current = openSheet !== null;
+  const keyboardDrag = useRef(false);
+
+  useScreenTimers(store, state);
+  useEffect(() => watchUpdates?.(setReadyUpdate), [watchUpdates]);
+
+  const copy = useCallback(
+    (code: string) => {
+      store.copyValueOutcome(code).then(({ toast: text, haptic: buzz }) => {
+        if (buzz) haptic("success");
+        showToast(text);
+      });
+    },
+    [store],
+  );
+  useGlobalKeys({ store, standAside: () => sheetOpen.current || keyboardDrag.current, onCopy: copy });
+
+  const press = (key: string) => {
+    if (store.getState().haptics) haptic("tap");
+    store.handleKey(key);
+  };
+  const select = (code: string) => {
+    store.setActive(code);
+    store.setKeypadOpen(true);
+  };
+  const install = () => {
+    readyUpdate?.install().catch(() => showToast("Could not install the update"));
+  };
+  const close = () => setOpenSheet(null);
+
+  return (
+    <div class="flex h-dvh w-full flex-col overflow-hidden bg-zinc-100 md:h-[min(880px,calc(100dvh-3rem))] md:max-w-[420px] md:rounded-[2rem] md:shadow-2xl md:ring-1 md:ring-black/5 dark:bg-zinc-950 md:dark:ring-white/10">
+      <Header
+        editMode={editMode}
+        onHistory={() => setOpenSheet("history")}
+        onToggleEdit={() => setEditMode((on) => !on)}
+        onAdd={() => setOpenSheet("add")}
+        onSettings={() => setOpenSheet("settings")}
+      />
+      <main class="min-h-0 flex-1 overflow-y-auto overscroll-contain px-4 pt-1 pb-2">
+        {editMode && (
+          <p class="px-1 pb-2 text-center text-xs text-zinc-500 dark:text-zinc-400">
+            Drag to reorder. Tap a currency to use your own rate or add a fee.
+          </p>
+        )}
+        <CurrencyList
+          rows={model.rows}
+          editing={editMode}
+          onReorder={(codes) => store.setCurrencies(codes)}
+          onKeyboardDrag={(active) => (keyboardDrag.current = active)}
+          onSelect={select}
+          onRemove={(code) => store.removeCurrency(code)}
+          onCopy={copy}
+          onEditRate={(code) => setOpenSheet({ rate: code })}
+        />
+        <AddCurrencyButton onClick={() => setOpenSheet("add")} />
+      </main>
+      {readyUpdate && <UpdateBanner update={readyUpdate} onInstall={install} />}
+      <div class="relative shrink-0">
+        {toast && <Toast key={toast.serial} message={toast.text} />}
+        <StatusLine status={model.status} onRefresh={() => store.refreshRates(true)} />
+      </div>
+      <Keypad keys={keys} onPress={press} open={state.keypadOpen} onOpenChange={(open) => store.setKeypadOpen(open)} />
+      {openSheet !== null && <PlaceholderSheet sheet={openSheet} onClose={close} />}
+    </div>
+  );
+}
+
+// The sheets' frames until their contents exist.
+function PlaceholderSheet({ sheet, onClose }: { sheet: Exclude<OpenSheet, null>; onClose: () => void }) {
+  if (sheet === "add") return <Sheet title="Currencies" label="Choose currencies" onClose={onClose} />;
+  if (sheet === "history") return <Sheet title="History" onClose={onClose} />;
+  if (sheet === "settings") return <Sheet title="Settings" onClose={onClose} />;
+  return <Sheet title={sheet.rate} onClose={onClose} />;
+}

@@ -1,0 +1,65 @@
+// The modal panel that lies over the main screen: it rises from the bottom on narrow windows and
+// floats in the middle on wide ones. Escape, the backdrop and the close button close it (Escape goes
+// back instead when the sheet has a back action).
+import type { ComponentChildren } from "preact";
+import { ChevronLeft, X } from "lucide-preact";
+import { useEffect } from "preact/hooks";
+
+interface Props {
+  title: ComponentChildren;
+  label?: string;
+  onClose: () => void;
+  onBack?: () => void;
+  actions?: ComponentChildren;
+  top?: ComponentChildren;
+  children?: ComponentChildren;
+}
+
+export function Sheet({ title, label, onClose, onBack, actions, top, children }: Props) {
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key !== "Escape") return;
+      event.preventDefault();
+      (onBack ?? onClose)();
+    };
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, [onClose, onBack]);
+
+  return (
+    <div
+      role="dialog"
+      aria-modal="true"
+      aria-label={label ?? (typeof title === "string" ? title : undefined)}
+      class="fixed inset-0 z-50 flex items-end justify-center md:items-center"
+    >
+      <div class="absolute inset-0 animate-fade-in bg-black/40 backdrop-blur-[2px]" onClick={onClose} />
+      <div class="relative flex max-h-[88dvh] w-full max-w-[420px] animate-sheet-in flex-col rounded-t-3xl bg-zinc-50 shadow-2xl md:rounded-3xl dark:bg-zinc-900">
+        <div class="flex items-center gap-2 px-5 pt-5 pb-3">
+          {onBack && (
+            <button
+              type="button"
+              aria-label="Back"
+              onClick={onBack}
+              class="-ml-2 grid size-8 place-items-center rounded-full text-zinc-600 hover:bg-zinc-200/80 dark:text-zinc-300 dark:hover:bg-zinc-800"
+            >
+              <ChevronLeft size={20} />
+            </button>
+          )}
+          <h2 class="flex min-w-0 flex-1 items-center gap-2 text-lg font-semibold tracking-tight">{title}</h2>
+          {actions}
+          <button
+            type="button"
+            aria-label="Close"
+            onClick={onClose}
+            class="grid size-8 shrink-0 place-items-center rounded-full bg-zinc-200/80 text-zinc-600 dark:bg-zinc-800 dark:text-zinc-300"
+          >
+            <X size={16} />
+          </button>
+        </div>
+        {top}
+        <div class="min-h-0 flex-1 overflow-y-auto overscroll-contain px-3 pb-[calc(1rem+env(safe-area-inset-bottom))]">{children}</div>
+      </div>
+    </div>
+  );
+}

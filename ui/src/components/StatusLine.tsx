@@ -1,0 +1,28 @@
+// The line about the rates under the list: offline marker, age and source (a link to its home page),
+// and the refresh button whose arrow spins while a check runs. Its texts are the core's.
+import { RotateCw, WifiOff } from "lucide-preact";
+import type { StatusLine as StatusModel } from "../../../web/store";
+import { openLink } from "../bridge";
+
+export function StatusLine({ status, onRefresh }: { status: StatusModel; onRefresh: () => void }) {
+  const { source, sourceUrl } = status;
+  return (
+    <div data-status class="flex items-center justify-center gap-1.5 px-4 pt-1 text-xs text-zinc-500 dark:text-zinc-400">
+      {status.offline && <WifiOff size={14} class="shrink-0 text-amber-500" data-offline />}
+      <p class="min-w-0 truncate">
+        {status.text}
+        {source !== null &&
+          (sourceUrl !== null ? (
+            <button type="button" onClick={() => openLink(sourceUrl)} class="underline-offset-2 hover:underline">
+              {source}
+            </button>
+          ) : (
+            source
+          ))}
+      </p>
+      <button type="button" aria-label="Refresh rates" onClick={onRefresh} class="shrink-0 rounded-full p-1 transition-colors hover:bg-zinc-200 dark:hover:bg-zinc-800">
+        <RotateCw size={14} class={status.loading ? "animate-spin" : ""} />
+      </button>
+    </div>
+  );
+}

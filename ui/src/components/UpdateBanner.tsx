@@ -1,0 +1,22 @@
+// The pill shown when a downloaded update is ready; a click installs it and restarts the program.
+import { Download } from "lucide-preact";
+
+export interface ReadyUpdate {
+  version: string;
+  install: () => Promise<void>;
+}
+
+export function UpdateBanner({ update, onInstall }: { update: ReadyUpdate; onInstall: () => void }) {
+  return (
+    <div class="flex shrink-0 justify-center pt-1">
+      <button
+        type="button"
+        onClick={onInstall}
+        class="flex items-center gap-1.5 rounded-full bg-emerald-500 px-3 py-1 text-xs font-medium text-white shadow-sm transition-colors hover:bg-emerald-600"
+      >
+        <Download size={14} />
+        {`Version ${update.version} is ready · Restart`}
+      </button>
+    </div>
+  );
+}

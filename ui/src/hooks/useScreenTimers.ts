@@ -1,0 +1,30 @@
+// The timers and listeners the main screen owns while it is shown: the history pause (3000 ms after
+// the last change of the expression or the active currency, and once at first drawing), recording
+// when the page is hidden, the rates schedule (at once, on becoming visible, every 30 minutes).
+// All of them go when the screen goes.
+import { useEffect } from "preact/hooks";
+import type { AppState, Store } from "../../../web/store";
+
+export const historyPauseMs = 3000;
+export const ratesIntervalMs = 1800000;
+
+export function useScreenTimers(store: Store, state: AppState): void {
+  useEffect(() => {
+    const timer = setTimeout(() => store.recordHistory(), historyPauseMs);
+    return () => clearTimeout(timer);
+  }, [store, state.expr, state.active]);
+
+  useEffect(() => {
+    store.refreshRates();
+    const timer = setInterval(() => store.refreshRates(), ratesIntervalMs);
+    const onVisibility = () => {
+      if (document.visibilityState === "hidden") store.recordHistory();
+      else if (document.visibilityState === "visible") store.refreshRates();
+    };
+    document.addEventListener("visibilitychange", onVisibility);
+    return () => {
+      clearInterval(timer);
+      document.removeEventListener("visibilitychange", onVisibility);
+    };
+  }, [store]);
+}
