@@ -13,7 +13,7 @@ import { AddCurrencyButton } from "./AddCurrencyButton";
 import { CurrencyList } from "./CurrencyList";
 import { Header } from "./Header";
 import { Keypad } from "./Keypad";
-import { Sheet } from "./Sheet";
+import { SheetView } from "../sheets/SheetView";
 import { StatusLine } from "./StatusLine";
 import { Toast } from "./Toast";
 import { type ReadyUpdate, UpdateBanner } from "./UpdateBanner";
@@ -99,15 +99,8 @@ export function MainScreen({ store, watchUpdates }: Props) {
         <StatusLine status={model.status} onRefresh={() => store.refreshRates(true)} />
       </div>
       <Keypad keys={keys} onPress={press} open={state.keypadOpen} onOpenChange={(open) => store.setKeypadOpen(open)} />
-      {openSheet !== null && <PlaceholderSheet sheet={openSheet} onClose={close} />}
+      {openSheet !== null && <SheetView store={store} sheet={openSheet} onClose={close} />}
     </div>
   );
 }
 
-// The sheets' frames until their contents exist.
-function PlaceholderSheet({ sheet, onClose }: { sheet: Exclude<OpenSheet, null>; onClose: () => void }) {
-  if (sheet === "add") return <Sheet title="Currencies" label="Choose currencies" onClose={onClose} />;
-  if (sheet === "history") return <Sheet title="History" onClose={onClose} />;
-  if (sheet === "settings") return <Sheet title="Settings" onClose={onClose} />;
-  return <Sheet title={sheet.rate} onClose={onClose} />;
-}

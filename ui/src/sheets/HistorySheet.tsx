@@ -1,0 +1,108 @@
+// The history: saved calculations under day headings, newest first. A click brings one back onto
+// the main screen with today's rates; each can be deleted, and all of them after a confirmation.
+import { History, X } from "lucide-preact";
+import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import type { HistoryItem } from "../../../web/sheets";
+import type { Store } from "../../../web/store";
+import { Sheet } from "../components/Sheet";
+import { useNow } from "../hooks/useNow";
+import { useStoreState } from "../hooks/useStoreState";
+import { SectionHeading } from "./SectionHeading";
+
+export const clearConfirmMs = 3000;
+
+interface Props {
+  store: Store;
+  onClose: () => void;
+}
+
+export function HistorySheet({ store, onClose }: Props) {
+  const state = useStoreState(store);
+  const now = useNow();
+  const model = useMemo(() => store.historySheet(now), [store, state.history, state.keepHistory, now]);
+  const [confirming, setConfirming] = useState(false);
+  const timer = useRef<ReturnType<typeof setTimeout>>();
+  useEffect(() => () => clearTimeout(timer.current), []);
+
+  const clear = () => {
+    clearTimeout(timer.current);
+    if (confirming) {
+      setConfirming(false);
+      store.clearHistory();
+      return;
+    }
+    setConfirming(true);
+    timer.current = setTimeout(() => setConfirming(false), clearConfirmMs);
+  };
+  const restore = (item: HistoryItem) => {
+    store.restoreHistory(item.entry);
+    onClose();
+  };
+
+  const empty = model.sections.length === 0;
+  const clearButton = !empty && (
+    <button
+      type="button"
+      onClick={clear}
+      class={`shrink-0 rounded-full px-3 py-1 text-sm font-medium transition-colors ${
+        confirming
+          ? "bg-rose-500 text-white"
+          : "text-zinc-600 hover:bg-zinc-200/80 dark:text-zinc-300 dark:hover:bg-zinc-800"
+      }`}
+    >
+      {confirming ? "Clear all?" : "Clear"}
+    </button>
+  );
+
+  return (
+    <Sheet title="History" onClose={onClose} actions={clearButton}>
+      {empty ? (
+        <div class="flex flex-col items-center gap-2 px-6 py-12 text-center text-sm text-zinc-500 dark:text-zinc-400">
+          <History size={32} class="text-zinc-300 dark:text-zinc-600" />
+          <p>{model.emptyText}</p>
+        </div>
+      ) : (
+        <>
+          {model.sections.map((section, index) => (
+            <section key={`${index}-${section.label}`}>
+              <SectionHeading>{section.label}</SectionHeading>
+              <ul>
+                {section.items.map((item) => (
+                  <HistoryRow key={`${item.id}-${item.index}`} item={item} onRestore={() => restore(item)} onDelete={() => store.removeHistory(item.id)} />
+                ))}
+              </ul>
+            </section>
+          ))}
+          <p class="px-2 pt-3 text-center text-xs text-zinc-500 dark:text-zinc-400">
+            Amounts use the rates at the time. Tap one to use it again with today's rates.
+          </p>
+        </>
+      )}
+    </Sheet>
+  );
+}
+
+function HistoryRow({ item, onRestore, onDelete }: { item: HistoryItem; onRestore: () => void; onDelete: () => void }) {
+  return (
+    <li class="flex items-start gap-1 rounded-xl hover:bg-zinc-200/50 dark:hover:bg-zinc-800" data-id={item.id}>
+      <button type="button" onClick={onRestore} class="min-w-0 flex-1 p-2 text-left">
+        <span class="flex items-baseline gap-2">
+          <span class="min-w-0 flex-1 truncate font-semibold tabular-nums">
+            {item.expression && <span class="font-normal text-zinc-500 dark:text-zinc-400">{item.expression}</span>}
+            {item.amount}
+          </span>
+          <span class="shrink-0 text-xs text-zinc-500 tabular-nums dark:text-zinc-400">{item.time}</span>
+        </span>
+        {item.others && <span class="block truncate text-sm text-zinc-500 tabular-nums dark:text-zinc-400">{item.others}</span>}
+      </button>
+      <button
+        type="button"
+        aria-label="Delete from history"
+        onClick={onDelete}
+        class="mt-1.5 grid size-8 shrink-0 place-items-center rounded-full text-zinc-400 hover:bg-zinc-300/60 hover:text-zinc-600 dark:hover:bg-zinc-700 dark:hover:text-zinc-200"
+      >
+        <X size={16} />
+      </button>
+    </li>
+  );
+}
