@@ -7,7 +7,7 @@ WERROR := $(if $(CI),ON,OFF)
 export NODE_PATH := /usr/share/nodejs
 FUZZ_SECONDS ?= 20
 
-.PHONY: all setup build build-wasm build-ui build-native build-fuzz run test test-native test-wasm test-fuzz test-e2e test-release bench package release clean
+.PHONY: all setup build build-wasm build-ui build-native build-update-test build-fuzz run test test-native test-wasm test-fuzz test-e2e test-release bench package release clean
 
 all: build
 
@@ -28,6 +28,18 @@ build-native: build-ui
 	@cmake --preset native -DCAMBREL_WERROR=$(WERROR) >/dev/null
 	@cmake --build --preset native -j $(JOBS)
 
+# The same host built against a loopback update server and a throw-away key, for the update test.
+UPDATE_TEST := build/update-test
+UPDATE_TEST_PORT := 47443
+build-update-test: build-ui
+	@mkdir -p $(UPDATE_TEST)/keys $(UPDATE_TEST)/ca
+	@[ -f $(UPDATE_TEST)/keys/test.key ] || minisign -G -W -p $(UPDATE_TEST)/keys/test.pub -s $(UPDATE_TEST)/keys/test.key >/dev/null
+	@cmake --preset native -B $(UPDATE_TEST) -DCAMBREL_WERROR=$(WERROR) \
+	  -DCAMBREL_UPDATE_ENDPOINT=https://127.0.0.1:$(UPDATE_TEST_PORT)/downloads/cambrel/latest.json \
+	  -DCAMBREL_UPDATE_PUBKEY=$$(base64 -w0 $(UPDATE_TEST)/keys/test.pub) \
+	  -DCAMBREL_UPDATE_CA_BUNDLE=$(abspath $(UPDATE_TEST))/ca/ca.pem >/dev/null
+	@cmake --build $(UPDATE_TEST) -j $(JOBS) --target cambrel-webdriver
+
 build-fuzz:
 	@cmake --preset fuzz -DCAMBREL_WERROR=$(WERROR) >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
@@ -35,7 +47,7 @@ build-fuzz:
 run: build
 	@build/native/host/cambrel
 
-test: build build-fuzz
+test: build build-fuzz build-update-test
 	@$(MAKE) --no-print-directory test-native test-wasm test-fuzz test-e2e test-release
 
 test-native:

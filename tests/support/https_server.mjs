@@ -1,6 +1,6 @@
-// A loopback HTTPS server for tests: node https_server.mjs <certDir> <fileRoot>
+// A loopback HTTPS server for tests: node https_server.mjs <certDir> <fileRoot> [port]
 // Prints "listening <port>" once ready and stops when its standard input closes or after 10 minutes.
-//   /files/<name>      the file under <fileRoot>
+//   /files/<name>, /downloads/cambrel/<name>   the file under <fileRoot>
 //   /status/<code>     that status with an empty body
 //   /big?bytes=N       N bytes of "x"
 //   /slow              headers, then one byte a second
@@ -10,7 +10,7 @@ import { createServer } from 'node:https';
 import { readFileSync, existsSync } from 'node:fs';
 import { join, normalize } from 'node:path';
 
-const [certDir, root] = process.argv.slice(2);
+const [certDir, root, port = '0'] = process.argv.slice(2);
 const server = createServer({
   key: readFileSync(join(certDir, 'server.key')),
   cert: readFileSync(join(certDir, 'server.pem')),
@@ -19,8 +19,9 @@ const server = createServer({
 server.on('request', (req, res) => {
   const url = new URL(req.url, 'https://127.0.0.1');
   if (process.env.CAMBREL_SERVER_LOG) process.stderr.write(`GET ${url.pathname} ${req.headers.accept ?? '-'} ${req.headers['user-agent'] ?? '-'}\n`);
-  if (url.pathname.startsWith('/files/')) {
-    const file = normalize(join(root, decodeURIComponent(url.pathname.slice(7))));
+  const served = ['/files/', '/downloads/cambrel/'].find((prefix) => url.pathname.startsWith(prefix));
+  if (served) {
+    const file = normalize(join(root, decodeURIComponent(url.pathname.slice(served.length))));
     if (!file.startsWith(normalize(root)) || !existsSync(file)) return res.writeHead(404).end();
     const bytes = readFileSync(file);
     return res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': bytes.length }).end(bytes);
@@ -37,7 +38,7 @@ server.on('request', (req, res) => {
   return res.writeHead(404).end();
 });
 
-server.listen(0, '127.0.0.1', () => process.stdout.write(`listening ${server.address().port}\n`));
+server.listen(Number(port), '127.0.0.1', () => process.stdout.write(`listening ${server.address().port}\n`));
 process.stdin.on('end', () => process.exit(0));
 process.stdin.resume();
 setTimeout(() => process.exit(0), 600_000).unref();

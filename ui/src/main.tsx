@@ -5,10 +5,11 @@ import "./styles.css";
 import { render } from "preact";
 import { loadCore } from "./core";
 import { MainScreen } from "./components/MainScreen";
+import { watchUpdates } from "./updateSchedule";
 
 const core = await loadCore();
 const store = core.createStore();
 store.restoreState();
 
 const root = document.getElementById("root");
-if (root) render(<MainScreen store={store} />, root);
+if (root) render(<MainScreen store={store} watchUpdates={watchUpdates} />, root);
