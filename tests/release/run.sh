@@ -61,5 +61,28 @@ for input in 32x32.png 128x128.png 128x128@2x.png; do
 done
 check "lintian reports no errors" bash -c "! lintian --no-tag-display-limit '$deb' 2>/dev/null | grep '^E:'"
 
+# The licence list names every package the shipped program contains.
+licences=ui/dist/licenses.txt
+check "the package carries the licence list" test -s "$work/root/usr/share/doc/cambrel/licenses.txt"
+declare -A library=(
+  [libsodium]=libsodium [libcurl]=libcurl [libzip]=libzip [libbrotlidec]=Brotli
+  [libwebkit2gtk-4.1]=WebKitGTK [libjavascriptcoregtk-4.1]=WebKitGTK [libgtk-3]=GTK [libgdk-3]=GTK
+  [libsoup-3.0]=libsoup [libgio-2.0]=GLib [libgobject-2.0]=GLib [libglib-2.0]=GLib
+)
+# The C and C++ runtimes are the operating system's own, not shipped with the program.
+runtime="libc libm libstdc++ libgcc_s"
+for soname in $(readelf -d build/native/host/cambrel | sed -n 's/.*Shared library: \[\(.*\)\.so.*/\1/p'); do
+  case " $runtime " in *" $soname "*) continue ;; esac
+  name=${library[$soname]:-}
+  check "the linked $soname is a known shipped library" test -n "$name"
+  [ -n "$name" ] && check "the licence list names $name (linked as $soname)" grep -q "^$name [^ ]* (" "$licences"
+done
+for name in "Boost.Multiprecision" "{fmt}" "JSON for Modern C++" "Emscripten"; do
+  check "the licence list names $name (compiled in)" grep -qF -- "$name " "$licences"
+done
+for package in $(node -e 'console.log(Object.keys(require("./package.json").dependencies).join(" "))'); do
+  check "the licence list names the npm package $package" grep -q "^$package [^ ]* (" "$licences"
+done
+
 echo "release: $passes passed, $failures failed"
 [ "$failures" -eq 0 ]
