@@ -48,6 +48,8 @@ for size in 16 24 32 48 64 128 256; do
   check "the ${size}px icon is a ${size}×${size} PNG" bash -c \
     "file '$work/root/usr/share/icons/hicolor/${size}x${size}/apps/cambrel.png' | grep -q 'PNG image data, $size x $size'"
 done
+check "the unpacked program starts, shows its window and closes with status 0" \
+  node tests/release/start_unpacked.mjs "$work/root/usr/bin/cambrel"
 desktop=$work/root/usr/share/applications/cambrel.desktop
 check "desktop-file-validate accepts the desktop entry" desktop-file-validate "$desktop"
 check "the desktop entry names Cambrel, its comment, categories, command and icon" bash -c "
