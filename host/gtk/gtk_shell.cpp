@@ -128,10 +128,13 @@ void GtkShell::createWindow(const WindowDefinition& def) {
   g_autoptr(WebKitUserContentManager) manager = webkit_user_content_manager_new();
   installScripts(manager);
 
+  // A long press copies when its 500 ms timer runs out, and a right click copies from the context-menu
+  // event; WebKit counts neither as a user gesture, so the page's clipboard writes need this setting.
+  // Only the application's own documents load in this view.
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "enable-developer-extras", def.devtools, "enable-javascript", TRUE, "javascript-can-open-windows-automatically",
       FALSE, "enable-back-forward-navigation-gestures", FALSE, "enable-write-console-messages-to-stdout", FALSE,
-      nullptr);
+      "javascript-can-access-clipboard", TRUE, nullptr);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_, "user-content-manager",
                                        manager, "settings", settings, "is-controlled-by-automation",
                                        options_.automation ? TRUE : FALSE, nullptr));

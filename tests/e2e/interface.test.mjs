@@ -91,6 +91,15 @@ test("Ctrl+C copies the active amount in stored form and says so; a selection is
   await driver.executeScript(`getSelection().removeAllRanges()`);
 });
 
+test("a long press on a row copies its value without choosing the row", async () => {
+  const gbp = (await rows(driver)).find((r) => r.code === "GBP");
+  const main = await driver.findElement(By.css('li[data-code="GBP"] button[aria-pressed]'));
+  await driver.actions().move({ origin: main }).press().pause(800).release().perform();
+  await waitFor(async () => (await toastText(driver)) === `Copied ${gbp.value} GBP`, { what: "the long-press copy" });
+  await sleep(200);
+  assert.equal((await saved(driver)).active, "EUR", "the release did not choose GBP");
+});
+
 test("holding backspace clears the expression without deleting once more on release", async () => {
   await pressKeys(driver, ["clear", "4", "5", "6"]);
   const back = await key(driver, "back");
@@ -171,6 +180,15 @@ test("without a network the status line shows the offline form and the table in 
   assert.ok((await saved(driver)).lastChecked > 0);
 });
 
+// Last of the pointer tests: after a right click the driver's pointer no longer holds presses.
+test("a right click on a row copies its value; the web view's menu stays shut", async () => {
+  const eur = (await rows(driver)).find((r) => r.code === "EUR");
+  const main = await driver.findElement(By.css('li[data-code="EUR"] button[aria-pressed]'));
+  await waitFor(async () => (await toastText(driver)) === null, { what: "no toast", timeoutMs: 4000 });
+  await driver.actions().contextClick(main).perform();
+  await waitFor(async () => (await toastText(driver)) === `Copied ${eur.value} EUR`, { what: "the right-click copy" });
+});
+
 test("everything survives a restart of the app", async () => {
   const before = { state: await saved(driver), rows: await rows(driver) };
   await driver.stopDriver();
@@ -180,7 +198,9 @@ test("everything survives a restart of the app", async () => {
   assert.deepEqual(after.map((r) => r.code), ["GBP", "USD", "EUR", "JPY"]);
   assert.deepEqual(after, before.rows);
   const state = await saved(driver);
-  assert.deepEqual([state.expr, state.active, state.history[0].expr], [before.state.expr, before.state.active, "10/3"]);
+  assert.deepEqual([state.expr, state.active], [before.state.expr, before.state.active]);
+  assert.deepEqual(state.history, before.state.history);
+  assert.ok(state.history.some((entry) => entry.expr === "10/3"));
   // The restored expression is fresh: the next digit starts a new one.
   await driver.actions().sendKeys("9").perform();
   await waitFor(async () => (await saved(driver)).expr === "9", { what: "a fresh start" });

@@ -37,11 +37,18 @@ export async function saved(driver) {
   return text ? JSON.parse(text).state : null;
 }
 
-// Replaces the saved record and reloads, so the page starts from it as after a restart.
+// Replaces the saved record and reloads, so the page starts from it as after a restart. The page
+// is let finish its rates check first, whose end would save over the record.
 export async function seed(driver, state) {
+  const checked = `JSON.parse(localStorage.getItem("cambrel") ?? "null")?.state?.lastChecked > 0`;
+  await waitFor(() => driver.executeScript(`return ${checked} && document.querySelector("[data-status] .animate-spin") === null`), {
+    what: "the rates check to end",
+  });
   await driver.executeScript(`localStorage.setItem("cambrel", arguments[0]); location.reload();`, JSON.stringify({ state, version: 1 }));
   await waitFor(() => driver.executeScript(`return document.readyState === "complete"`), { what: "the reload" });
   await waitForScreen(driver);
+  const codes = await driver.executeScript(`return [...document.querySelectorAll("#root li[data-code]")].map((li) => li.dataset.code)`);
+  if (state.currencies && JSON.stringify(codes) !== JSON.stringify(state.currencies)) throw new Error(`the page did not start from the seeded record: ${codes}`);
 }
 
 export function statusText(driver) {

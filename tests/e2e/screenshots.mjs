@@ -1,0 +1,49 @@
+// Takes the README's screenshots of the real app under Xvfb: the main screen in light and dark, in
+// edit mode, and as the card of a wide window. Not a test; run it after changing the look:
+//   node tests/e2e/screenshots.mjs [folder]      (default docs/screenshots)
+import { mkdir, writeFile } from "node:fs/promises";
+import { join } from "node:path";
+import { repoRoot, sleep, startEnvironment, waitFor } from "./harness.mjs";
+import { By, seed, waitForScreen } from "./page.mjs";
+
+const folder = process.argv[2] ?? join(repoRoot, "docs/screenshots");
+const english = { LANG: "en_US.UTF-8", LC_ALL: "en_US.UTF-8" };
+const state = {
+  currencies: ["USD", "EUR", "GBP", "JPY", "CHF"],
+  active: "EUR",
+  expr: "1250*3+80",
+  adjustments: { JPY: { kind: "fee", percent: 1.5 } },
+};
+
+async function settle(driver) {
+  await waitFor(() => driver.executeScript(`return [...document.images].every((i) => i.complete)`), { what: "the images" });
+  // Past the keypad's fold and the toast's fade.
+  await sleep(600);
+}
+
+async function shoot(driver, name) {
+  await settle(driver);
+  await writeFile(join(folder, `${name}.png`), Buffer.from(await driver.takeScreenshot(), "base64"));
+  console.log(`${name}.png`);
+}
+
+await mkdir(folder, { recursive: true });
+const env = await startEnvironment();
+try {
+  let driver = await env.session({ extraEnv: { ...english, GTK_THEME: "Adwaita" } });
+  await waitForScreen(driver);
+  await seed(driver, state);
+  await shoot(driver, "main-light");
+  await driver.findElement(By.css('button[aria-label="Edit list"]')).click();
+  await shoot(driver, "edit-mode");
+  await driver.findElement(By.css('button[aria-label="Done editing"]')).click();
+  await driver.manage().window().setRect({ width: 1024, height: 900 });
+  await shoot(driver, "wide-card");
+  await driver.stopDriver();
+
+  driver = await env.session({ extraEnv: { ...english, GTK_THEME: "Adwaita:dark" } });
+  await waitForScreen(driver);
+  await shoot(driver, "main-dark");
+} finally {
+  await env.stop();
+}
