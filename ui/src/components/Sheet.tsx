@@ -3,7 +3,7 @@
 // back instead when the sheet has a back action).
 import type { ComponentChildren } from "preact";
 import { ChevronLeft, X } from "lucide-preact";
-import { useEffect } from "preact/hooks";
+import { useLayoutEffect, useRef } from "preact/hooks";
 
 interface Props {
   title: ComponentChildren;
@@ -16,15 +16,21 @@ interface Props {
 }
 
 export function Sheet({ title, label, onClose, onBack, actions, top, children }: Props) {
-  useEffect(() => {
+  // The handlers of the latest drawing: effects run after paint, so a listener made per drawing
+  // would let a second quick Escape reach the back action of a page already left.
+  const latest = useRef({ onClose, onBack });
+  latest.current = { onClose, onBack };
+  // Attached as the sheet is drawn, so that an Escape typed at once is not lost.
+  useLayoutEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.key !== "Escape") return;
       event.preventDefault();
-      (onBack ?? onClose)();
+      const { onClose: close, onBack: back } = latest.current;
+      (back ?? close)();
     };
     window.addEventListener("keydown", onKeyDown);
     return () => window.removeEventListener("keydown", onKeyDown);
-  }, [onClose, onBack]);
+  }, []);
 
   return (
     <div
