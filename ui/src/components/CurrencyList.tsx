@@ -1,4 +1,4 @@
-// The rows as a sortable list keyed by currency code, sortable only in edit mode: the grip starts a
+// The rows, and in edit mode a sortable list keyed by currency code: the grip starts a
 // drag by pointer (after 4 px), touch (after 120 ms) or keyboard (Space or Enter, arrows, Space,
 // Enter or Tab to drop), and a drop over another row hands the new order to setCurrencies. The
 // screen-reader texts are the library's, with the codes as item and area names.
@@ -18,21 +18,32 @@ import {
 import { arrayMove, SortableContext, sortableKeyboardCoordinates, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { useRef } from "preact/hooks";
 import type { CurrencyRow as RowModel } from "../../../web/store";
-import { CurrencyRow } from "./CurrencyRow";
+import { CurrencyRow, type RowActions, SortableCurrencyRow } from "./CurrencyRow";
 
-interface Props {
+interface Props extends RowActions {
   rows: RowModel[];
   editing: boolean;
   onReorder: (codes: string[]) => void;
   /** True from a keyboard pick-up to its drop or cancel. */
   onKeyboardDrag: (active: boolean) => void;
-  onSelect: (code: string) => void;
-  onRemove: (code: string) => void;
-  onCopy: (code: string) => void;
-  onEditRate: (code: string) => void;
 }
 
+const listLook = "flex flex-col gap-2";
+
 export function CurrencyList({ rows, editing, onReorder, onKeyboardDrag, ...actions }: Props) {
+  if (!editing) {
+    return (
+      <ul class={listLook}>
+        {rows.map((row) => (
+          <CurrencyRow key={row.code} row={row} editing={false} {...actions} />
+        ))}
+      </ul>
+    );
+  }
+  return <SortableList rows={rows} onReorder={onReorder} onKeyboardDrag={onKeyboardDrag} {...actions} />;
+}
+
+function SortableList({ rows, onReorder, onKeyboardDrag, ...actions }: Omit<Props, "editing">) {
   const sensors = useSensors(
     useSensor(PointerSensor, { activationConstraint: { distance: 4 } }),
     useSensor(TouchSensor, { activationConstraint: { delay: 120, tolerance: 6 } }),
@@ -72,10 +83,10 @@ export function CurrencyList({ rows, editing, onReorder, onKeyboardDrag, ...acti
       onDragStart={onDragStart} onDragEnd={onDragEnd}
       onDragCancel={finish}
     >
-      <SortableContext items={codes} strategy={verticalListSortingStrategy} disabled={!editing}>
-        <ul class="flex flex-col gap-2">
+      <SortableContext items={codes} strategy={verticalListSortingStrategy}>
+        <ul class={listLook}>
           {rows.map((row) => (
-            <CurrencyRow key={row.code} row={row} editing={editing} {...actions} />
+            <SortableCurrencyRow key={row.code} row={row} editing {...actions} />
           ))}
         </ul>
       </SortableContext>

@@ -1,32 +1,67 @@
 // One currency of the list: flag, code and name, and the converted value (the active row also shows
 // the calculation); in edit mode a remove button, the rate text and the reorder grip. Everything it
-// shows comes from the core's row model. Sortable by its grip only (CurrencyList owns the context).
+// shows comes from the core's row model. In edit mode SortableCurrencyRow makes it draggable by its
+// grip; outside it the row carries no drag machinery, which keeps a key press's redraw small.
 import { useSortable } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import { ChevronRight, CircleMinus, GripVertical } from "lucide-preact";
+import { memo } from "preact/compat";
 import type { CurrencyRow as RowModel } from "../../../web/store";
 import { useLongPress } from "../hooks/useLongPress";
 import { FlagBadge } from "./FlagBadge";
 
-interface Props {
-  row: RowModel;
-  editing: boolean;
+export interface RowActions {
   onSelect: (code: string) => void;
   onRemove: (code: string) => void;
   onCopy: (code: string) => void;
   onEditRate: (code: string) => void;
 }
 
-export function CurrencyRow({ row, editing, onSelect, onRemove, onCopy, onEditRate }: Props) {
+interface Props extends RowActions {
+  row: RowModel;
+  editing: boolean;
+  sortable?: ReturnType<typeof useSortable>;
+}
+
+function sameRow(a: Props, b: Props): boolean {
+  const x = a.row;
+  const y = b.row;
+  return (
+    a.editing === b.editing &&
+    a.sortable === b.sortable &&
+    a.onSelect === b.onSelect &&
+    a.onRemove === b.onRemove &&
+    a.onCopy === b.onCopy &&
+    a.onEditRate === b.onEditRate &&
+    x.code === y.code &&
+    x.value === y.value &&
+    x.active === y.active &&
+    x.expression === y.expression &&
+    x.badge === y.badge &&
+    x.name === y.name &&
+    x.flag === y.flag &&
+    x.canRemove === y.canRemove &&
+    x.rateText === y.rateText &&
+    x.rateLabel === y.rateLabel &&
+    x.valueSize.fontSize === y.valueSize.fontSize &&
+    x.valueSize.lineHeight === y.valueSize.lineHeight
+  );
+}
+
+export function SortableCurrencyRow(props: Omit<Props, "sortable">) {
+  const sortable = useSortable({ id: props.row.code });
+  return <CurrencyRow {...props} sortable={sortable} />;
+}
+
+export const CurrencyRow = memo(function CurrencyRow({ row, editing, sortable, onSelect, onRemove, onCopy, onEditRate }: Props) {
   const { code, active, badge } = row;
-  const sortable = useSortable({ id: code, disabled: !editing });
   const longPress = useLongPress(() => onCopy(code));
 
   const box = active
     ? "border-emerald-500/80 bg-white shadow-sm dark:bg-zinc-800"
     : "border-transparent bg-white/70 hover:bg-white dark:bg-zinc-800/50 dark:hover:bg-zinc-800/80";
-  const raised = sortable.isDragging ? "relative z-10 shadow-lg" : "";
-  const style = { transform: CSS.Translate.toString(sortable.transform), transition: sortable.transition };
+  const raised = sortable?.isDragging ? "relative z-10 shadow-lg" : "";
+  const style = sortable ? { transform: CSS.Translate.toString(sortable.transform), transition: sortable.transition } : undefined;
 
   const onMainClick = () => {
     if (editing) onEditRate(code);
@@ -38,7 +73,7 @@ export function CurrencyRow({ row, editing, onSelect, onRemove, onCopy, onEditRa
 
   return (
     <li
-      ref={sortable.setNodeRef}
+      ref={sortable?.setNodeRef}
       style={style}
       data-code={code}
       class={`flex items-center gap-1 rounded-2xl border-2 pr-1.5 pl-3.5 transition-colors ${box} ${raised}`}
@@ -91,7 +126,7 @@ export function CurrencyRow({ row, editing, onSelect, onRemove, onCopy, onEditRa
           </span>
         )}
       </button>
-      {editing && (
+      {editing && sortable && (
         <button
           type="button"
           ref={sortable.setActivatorNodeRef}
@@ -106,4 +141,4 @@ export function CurrencyRow({ row, editing, onSelect, onRemove, onCopy, onEditRa
       )}
     </li>
   );
-}
+}, sameRow);

@@ -1,6 +1,7 @@
 // The header: the logo group and the five round buttons (four in the desktop host, which has no
 // share facility). The header and the logo group are window drag regions for their own surface.
 import { Check, History, Pencil, Plus, Settings } from "lucide-preact";
+import { memo } from "preact/compat";
 import { dragRegionPress, isDesktopHost } from "../bridge";
 import { HeaderButton } from "./HeaderButton";
 
@@ -15,7 +16,7 @@ interface Props {
 // The macOS window buttons sit over the header's left end.
 const onMac = isDesktopHost() && navigator.userAgent.includes("Mac");
 
-export function Header({ editMode, onHistory, onToggleEdit, onAdd, onSettings }: Props) {
+export const Header = memo(function Header({ editMode, onHistory, onToggleEdit, onAdd, onSettings }: Props) {
   return (
     <header
       data-drag-region
@@ -42,4 +43,4 @@ export function Header({ editMode, onHistory, onToggleEdit, onAdd, onSettings }:
       </div>
     </header>
   );
-}
+});

@@ -1,6 +1,7 @@
 // The on-screen keypad: the hide handle and the key grid, or the "Show keypad" bar, folding into one
 // another. It reports keys and never edits the expression itself.
 import { ChevronDown, ChevronUp, Delete, Keyboard } from "lucide-preact";
+import { memo } from "preact/compat";
 import type { KeyKind, KeypadKey } from "../../../web/store";
 import { useLongPress } from "../hooks/useLongPress";
 import { useSwipeGesture } from "../hooks/useSwipeGesture";
@@ -50,7 +51,8 @@ function BackspaceKey({ spec, onPress }: { spec: KeypadKey; onPress: (key: strin
   );
 }
 
-export function Keypad({ keys, onPress, open, onOpenChange }: Props) {
+// Memoised: its inputs stay the same objects while the user types, so a key press redraws the rows only.
+export const Keypad = memo(function Keypad({ keys, onPress, open, onOpenChange }: Props) {
   const hide = useSwipeGesture("down", () => onOpenChange(false));
   const show = useSwipeGesture("up", () => onOpenChange(true));
   return (
@@ -86,4 +88,4 @@ export function Keypad({ keys, onPress, open, onOpenChange }: Props) {
       </Collapsible>
     </div>
   );
-}
+});

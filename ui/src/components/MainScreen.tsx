@@ -53,14 +53,28 @@ export function MainScreen({ store, watchUpdates }: Props) {
   );
   useGlobalKeys({ store, standAside: () => sheetOpen.current || keyboardDrag.current, onCopy: copy });
 
-  const press = (key: string) => {
-    if (store.getState().haptics) haptic("tap");
-    store.handleKey(key);
-  };
-  const select = (code: string) => {
-    store.setActive(code);
-    store.setKeypadOpen(true);
-  };
+  // Stable callbacks, so that the memoised header, keypad and rows redraw only when their data change.
+  const press = useCallback(
+    (key: string) => {
+      if (store.getState().haptics) haptic("tap");
+      store.handleKey(key);
+    },
+    [store],
+  );
+  const select = useCallback(
+    (code: string) => {
+      store.setActive(code);
+      store.setKeypadOpen(true);
+    },
+    [store],
+  );
+  const remove = useCallback((code: string) => store.removeCurrency(code), [store]);
+  const editRate = useCallback((code: string) => setOpenSheet({ rate: code }), []);
+  const setKeypadOpen = useCallback((open: boolean) => store.setKeypadOpen(open), [store]);
+  const openHistory = useCallback(() => setOpenSheet("history"), []);
+  const openPicker = useCallback(() => setOpenSheet("add"), []);
+  const openSettings = useCallback(() => setOpenSheet("settings"), []);
+  const toggleEdit = useCallback(() => setEditMode((on) => !on), []);
   const install = () => {
     readyUpdate?.install().catch(() => showToast("Could not install the update"));
   };
@@ -68,13 +82,7 @@ export function MainScreen({ store, watchUpdates }: Props) {
 
   return (
     <div class="flex h-dvh w-full flex-col overflow-hidden bg-zinc-100 md:h-[min(880px,calc(100dvh-3rem))] md:max-w-[420px] md:rounded-[2rem] md:shadow-2xl md:ring-1 md:ring-black/5 dark:bg-zinc-950 md:dark:ring-white/10">
-      <Header
-        editMode={editMode}
-        onHistory={() => setOpenSheet("history")}
-        onToggleEdit={() => setEditMode((on) => !on)}
-        onAdd={() => setOpenSheet("add")}
-        onSettings={() => setOpenSheet("settings")}
-      />
+      <Header editMode={editMode} onHistory={openHistory} onToggleEdit={toggleEdit} onAdd={openPicker} onSettings={openSettings} />
       <main class="min-h-0 flex-1 overflow-y-auto overscroll-contain px-4 pt-1 pb-2">
         {editMode && (
           <p class="px-1 pb-2 text-center text-xs text-zinc-500 dark:text-zinc-400">
@@ -87,18 +95,18 @@ export function MainScreen({ store, watchUpdates }: Props) {
           onReorder={(codes) => store.setCurrencies(codes)}
           onKeyboardDrag={(active) => (keyboardDrag.current = active)}
           onSelect={select}
-          onRemove={(code) => store.removeCurrency(code)}
+          onRemove={remove}
           onCopy={copy}
-          onEditRate={(code) => setOpenSheet({ rate: code })}
+          onEditRate={editRate}
         />
-        <AddCurrencyButton onClick={() => setOpenSheet("add")} />
+        <AddCurrencyButton onClick={openPicker} />
       </main>
       {readyUpdate && <UpdateBanner update={readyUpdate} onInstall={install} />}
       <div class="relative shrink-0">
         {toast && <Toast key={toast.serial} message={toast.text} />}
         <StatusLine status={model.status} onRefresh={() => store.refreshRates(true)} />
       </div>
-      <Keypad keys={keys} onPress={press} open={state.keypadOpen} onOpenChange={(open) => store.setKeypadOpen(open)} />
+      <Keypad keys={keys} onPress={press} open={state.keypadOpen} onOpenChange={setKeypadOpen} />
       {openSheet !== null && <SheetView store={store} sheet={openSheet} onClose={close} />}
     </div>
   );
