@@ -3,34 +3,23 @@
 #include "host/updater_plugin.h"
 
 #include "host/testing/fake_platform.h"
+#include "host/updater/minisign.h"
 #include "tests/support/https_server.h"
 
+#include "tests/support/files.h"
+
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace cambrel::host {
 namespace {
 
+using cambrel::testing::readFile;
+using updater::encodeBase64;
+
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string base64(std::string_view text) {
-  std::string out(sodium_base64_encoded_len(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  out.pop_back();
-  return out;
-}
 
 class UpdaterPlugin : public ::testing::Test {
  protected:
@@ -46,10 +35,10 @@ class UpdaterPlugin : public ::testing::Test {
                 {"notes", "Better"},
                 {"platforms",
                  {{"linux-x86_64-deb",
-                   {{"url", server_->url("/files/cambrel.deb")}, {"signature", base64(readFile(root_ / "cambrel.sig"))}}}}}}
+                   {{"url", server_->url("/files/cambrel.deb")}, {"signature", encodeBase64(readFile(root_ / "cambrel.sig"))}}}}}}
                .dump();
     settings_.endpoints = {server_->url("/files/latest.json")};
-    settings_.pubkey = base64(readFile(root_ / "k.pub"));
+    settings_.pubkey = encodeBase64(readFile(root_ / "k.pub"));
     settings_.caBundle = server_->caBundle();
     router_.emplace(key_, PermissionTable::forMainWindow());
     services_.emplace(PluginServices{platform_, resources_, settings_});

@@ -4,8 +4,6 @@
 #include "host/updater/minisign.h"
 #include "host/updater/update_manifest.h"
 
-#include <sodium.h>
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -27,7 +25,6 @@ int main(int argc, char** argv) {
     std::fputs("usage: cambrel-verify-release <file> <latest.json> <public key file>\n", stderr);
     return 2;
   }
-  if (sodium_init() < 0) return 1;
   const std::string file = readFile(argv[1]);
   auto manifest = parseUpdateManifest(readFile(argv[2]));
   if (!manifest) {
@@ -39,11 +36,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "manifest: %s\n", chosen.error().message.c_str());
     return 1;
   }
-  const std::string key = readFile(argv[3]);
-  std::string keyBase64(sodium_base64_encoded_len(key.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(keyBase64.data(), keyBase64.size(), reinterpret_cast<const unsigned char*>(key.data()), key.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  keyBase64.pop_back();
+  const std::string keyBase64 = encodeBase64(readFile(argv[3]));
   const std::vector<std::uint8_t> bytes(file.begin(), file.end());
   auto verified = verifyRelease(bytes, keyBase64, chosen->download.signature, manifest->version);
   if (!verified) {

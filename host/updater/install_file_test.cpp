@@ -1,16 +1,17 @@
 #include "host/updater/install_file.h"
 
+#include "tests/support/files.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zip.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace cambrel::updater {
 namespace {
 
 namespace fs = std::filesystem;
+using cambrel::testing::readFile;
 
 const std::string kDeb = "!<arch>\ndebian-binary   2.0\n";
 
@@ -39,13 +40,6 @@ std::vector<std::uint8_t> zipOf(const std::vector<std::pair<std::string, std::st
   return data;
 }
 
-std::string contentOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(PrepareInstaller, WritesTheVerifiedBytesIntoAPrivateFolder) {
   auto prepared = prepareInstaller(bytes(kDeb), "0.3.0");
   ASSERT_TRUE(prepared.ok()) << prepared.error().message;
@@ -54,7 +48,7 @@ TEST(PrepareInstaller, WritesTheVerifiedBytesIntoAPrivateFolder) {
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   EXPECT_EQ(prepared->file.filename(), "Cambrel-0.3.0-installer.deb");
   EXPECT_TRUE(prepared->directory.filename().string().starts_with("Cambrel-0.3.0-updater-"));
-  EXPECT_EQ(contentOf(prepared->file), kDeb);
+  EXPECT_EQ(readFile(prepared->file), kDeb);
   EXPECT_EQ(installCommand(*prepared, {}).joinedArguments(), "dpkg -i " + prepared->file.string());
   fs::remove_all(prepared->directory);
 }
@@ -62,7 +56,7 @@ TEST(PrepareInstaller, WritesTheVerifiedBytesIntoAPrivateFolder) {
 TEST(PrepareInstaller, TakesThePackageOutOfAnArchive) {
   auto prepared = prepareInstaller(zipOf({{"README.txt", "hello"}, {"cambrel_0.3.0_amd64.deb", kDeb}}), "0.3.0");
   ASSERT_TRUE(prepared.ok()) << prepared.error().message;
-  EXPECT_EQ(contentOf(prepared->file), kDeb);
+  EXPECT_EQ(readFile(prepared->file), kDeb);
   fs::remove_all(prepared->directory);
 }
 

@@ -69,6 +69,15 @@ Result<std::string> decodeBase64(std::string_view text) {
   return std::string(bytes->begin(), bytes->end());
 }
 
+std::string encodeBase64(std::string_view text) {
+  if (sodium_init() < 0) return {};
+  std::string out(sodium_base64_encoded_len(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  out.pop_back();  // the terminating NUL
+  return out;
+}
+
 Result<MinisignPublicKey> parsePublicKey(std::string_view fileText) {
   const auto lines = splitLines(fileText);
   if (lines.size() < 2 || !lines[0].starts_with(kUntrustedPrefix)) return Error{"the update public key is malformed"};

@@ -27,6 +27,7 @@ struct MinisignSignature {
 
 // Standard Base64 with padding, as the settings and the manifest carry the files' texts.
 Result<std::string> decodeBase64(std::string_view text);
+std::string encodeBase64(std::string_view text);
 
 // The text of a .pub file: an untrusted comment line, then the Base64 key line.
 Result<MinisignPublicKey> parsePublicKey(std::string_view fileText);

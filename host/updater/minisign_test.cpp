@@ -2,33 +2,20 @@
 // signing tool really writes.
 #include "host/updater/minisign.h"
 
+#include "tests/support/files.h"
+
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace cambrel::updater {
 namespace {
 
+using cambrel::testing::readFile;
+
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string base64(std::string_view text) {
-  std::string out(sodium_base64_encoded_len(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  out.pop_back();  // the terminating NUL
-  return out;
-}
 
 class Minisign : public ::testing::Test {
  protected:
@@ -52,9 +39,9 @@ class Minisign : public ::testing::Test {
   // The Base64 of a .minisig made by `key` with the trusted comment `comment`.
   static std::string sign(const std::string& key, const std::string& comment, const std::string& flags = "") {
     run("minisign -S " + flags + " -s " + key + ".key -m release.deb -x out.minisig -t '" + comment + "'");
-    return base64(readFile(*dir_ / "out.minisig"));
+    return encodeBase64(readFile(*dir_ / "out.minisig"));
   }
-  static std::string publicKey(const std::string& key) { return base64(readFile(*dir_ / (key + ".pub"))); }
+  static std::string publicKey(const std::string& key) { return encodeBase64(readFile(*dir_ / (key + ".pub"))); }
   static std::vector<std::uint8_t> release() {
     const std::string text = readFile(*dir_ / "release.deb");
     return {text.begin(), text.end()};
@@ -92,7 +79,7 @@ TEST_F(Minisign, RefusesEveryTamperedCase) {
       {"tampered bytes", tampered, publicKey("a"), good, "0.3.0",
        "the update signature does not match the downloaded file"},
       {"wrong key", release(), publicKey("b"), good, "0.3.0", "the update was signed with another key than the trusted one"},
-      {"altered comment", release(), publicKey("a"), base64(altered), "0.3.1",
+      {"altered comment", release(), publicKey("a"), encodeBase64(altered), "0.3.1",
        "the update signature's trusted comment has been altered"},
       {"legacy signature", release(), publicKey("a"), sign("a", "version:0.3.0", "-l"), "0.3.0",
        "the update signature uses the legacy minisign format, which is not accepted; sign it prehashed"},
@@ -104,8 +91,8 @@ TEST_F(Minisign, RefusesEveryTamperedCase) {
        "response may have been tampered with to force installing a different release."},
       {"malformed Base64", release(), publicKey("a"), "not*base64!", "0.3.0",
        "The update signature could not be decoded; it must be the contents of the release's .sig file as a string"},
-      {"not a signature", release(), publicKey("a"), base64("hello\n"), "0.3.0", "the update signature is malformed"},
-      {"malformed key", release(), base64("untrusted comment: x\nAAAA\n"), good, "0.3.0",
+      {"not a signature", release(), publicKey("a"), encodeBase64("hello\n"), "0.3.0", "the update signature is malformed"},
+      {"malformed key", release(), encodeBase64("untrusted comment: x\nAAAA\n"), good, "0.3.0",
        "the update public key is malformed"},
   };
   for (const auto& c : cases) {

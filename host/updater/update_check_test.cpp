@@ -2,35 +2,22 @@
 // the minisign program.
 #include "host/updater/update_check.h"
 
+#include "host/updater/minisign.h"
+#include "tests/support/files.h"
 #include "tests/support/https_server.h"
 
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace cambrel::updater {
 namespace {
 
+using cambrel::testing::readFile;
+
 namespace fs = std::filesystem;
 
 const UpdateTarget kLinux{"linux", "x86_64", "deb"};
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string base64(std::string_view text) {
-  std::string out(sodium_base64_encoded_len(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  out.pop_back();
-  return out;
-}
 
 class UpdateCheck : public ::testing::Test {
  protected:
@@ -58,7 +45,7 @@ class UpdateCheck : public ::testing::Test {
   // Base64 of release.deb's signature by `key` with the trusted comment `comment`.
   static std::string sign(const std::string& key, const std::string& comment) {
     run("minisign -S -s " + key + ".key -m release.deb -x release.sig -t '" + comment + "'");
-    return base64(readFile(*root_ / "release.sig"));
+    return encodeBase64(readFile(*root_ / "release.sig"));
   }
   static std::string manifest(const std::string& version, const std::string& platforms) {
     return R"({"version":")" + version + R"(","notes":"New","pub_date":"2026-12-01T10:00:00Z","platforms":{)" +
@@ -70,7 +57,7 @@ class UpdateCheck : public ::testing::Test {
   static UpdaterSettings settings(std::vector<std::string> endpoints) {
     UpdaterSettings s;
     s.endpoints = std::move(endpoints);
-    s.pubkey = base64(readFile(*root_ / "a.pub"));
+    s.pubkey = encodeBase64(readFile(*root_ / "a.pub"));
     s.caBundle = server_->caBundle();
     s.checkTimeoutSeconds = 3;
     return s;
