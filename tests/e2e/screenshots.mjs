@@ -22,6 +22,8 @@ async function settle(driver) {
 }
 
 async function shoot(driver, name) {
+  // No button under the pointer, so none shows its hover colour.
+  await driver.actions().move({ x: 1, y: 1 }).perform();
   await settle(driver);
   await writeFile(join(folder, `${name}.png`), Buffer.from(await driver.takeScreenshot(), "base64"));
   console.log(`${name}.png`);
