@@ -20,7 +20,7 @@ export function LicenceText() {
   const text =
     loaded.kind === "text" ? loaded.text : loaded.kind === "failed" ? "The licence list could not be loaded." : "Loading…";
   return (
-    <pre class="px-2 pt-1 text-[11px] leading-relaxed break-words whitespace-pre-wrap text-zinc-600 dark:text-zinc-400">
+    <pre class="px-2 pt-1 font-sans text-[11px] leading-relaxed break-words whitespace-pre-wrap text-zinc-600 dark:text-zinc-400">
       {text}
     </pre>
   );

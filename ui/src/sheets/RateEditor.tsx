@@ -1,7 +1,7 @@
 // The rate editor of one currency: the market rate, a fee on it, or the user's own rate. The form
 // lives in the core from opening to closing; this view forwards each change and draws the form's
 // view, which follows the store's rates while the sheet is open.
-import { ArrowLeftRight } from "lucide-preact";
+import { ArrowLeftRight, ChevronDown } from "lucide-preact";
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import type { RateEditor as RateEditorForm } from "../../../web/sheets";
 import type { Store } from "../../../web/store";
@@ -61,18 +61,22 @@ export function RateEditor({ store, code, onClose }: Props) {
         <p class={noteClass}>
           {`Market rate: 1 ${code} = `}
           <span class={strongClass}>{view.marketRate}</span>{" "}
-          <select
-            aria-label="Compare with"
-            value={view.per}
-            onChange={(event) => change(() => form.setComparison(event.currentTarget.value))}
-            class="rounded-md bg-zinc-200/80 px-1.5 py-0.5 font-medium text-zinc-900 dark:bg-zinc-800 dark:text-zinc-100"
-          >
-            {view.choices.map((choice) => (
-              <option key={choice} value={choice}>
-                {choice}
-              </option>
-            ))}
-          </select>
+          {/* Without the platform's own look, so a small chevron says that it opens. */}
+          <span class="relative inline-flex items-center">
+            <select
+              aria-label="Compare with"
+              value={view.per}
+              onChange={(event) => change(() => form.setComparison(event.currentTarget.value))}
+              class="appearance-none rounded-md bg-zinc-200/80 py-0.5 pr-5 pl-1.5 font-medium text-zinc-900 dark:bg-zinc-800 dark:text-zinc-100"
+            >
+              {view.choices.map((choice) => (
+                <option key={choice} value={choice}>
+                  {choice}
+                </option>
+              ))}
+            </select>
+            <ChevronDown size={12} class="pointer-events-none absolute right-1.5 text-zinc-500 dark:text-zinc-400" />
+          </span>
         </p>
 
         <div role="radiogroup" aria-label="Which rate to use" class="mt-4 grid grid-cols-3 gap-1 rounded-xl bg-zinc-200/80 p-1 dark:bg-zinc-800">
