@@ -61,6 +61,11 @@ check "the package states its version, maintainer, homepage and WebKitGTK depend
 for input in 32x32.png 128x128.png 128x128@2x.png; do
   check "the packaging input icons/$input exists" test -s "build/native/packaging/icons/$input"
 done
+check "the Windows icon group holds the six PNG images" bash -c \
+  "file build/native/packaging/icons/icon.ico | grep -q 'MS Windows icon resource - 6 icons'"
+check "the Windows version resource names the product and version" bash -c \
+  "grep -q 'VALUE \"ProductName\", \"Cambrel\"' build/native/packaging/windows/cambrel.rc &&
+   grep -q 'VALUE \"FileVersion\", \"$version\"' build/native/packaging/windows/cambrel.rc"
 check "lintian reports no errors" bash -c "! lintian --no-tag-display-limit '$deb' 2>/dev/null | grep '^E:'"
 
 # The licence list names every package the shipped program contains.
