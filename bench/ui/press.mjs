@@ -11,14 +11,21 @@ const currencies = ["USD", "EUR", "GBP", "JPY", "CHF", "CAD", "AUD", "CNY", "INR
 // A calculation that grows and is cleared again, so every press changes all ten rows.
 const cycle = ["1", "2", "3", "4", "+", "5", "6", ".", "7", "*", "8", "9", "-", "1", "0", "/", "4", "Backspace", "2", "Escape"];
 
+// Two figures per press, both from the keydown's time stamp: "script", when a message posted from the
+// key handler runs (after the handlers, the store update and save, and the redraw, which Preact does
+// in a microtask); "frame", when a message posted from the next animation frame runs (after that
+// frame's style, layout and paint). The rest of "frame" is waiting for the display's next tick.
 const probe = `
-  window.__frames = [];
-  const channel = new MessageChannel();
+  window.__presses = [];
+  const afterScript = new MessageChannel();
+  const afterFrame = new MessageChannel();
   let pending = null;
-  channel.port1.onmessage = () => { window.__frames.push(performance.now() - pending); pending = null; };
+  afterScript.port1.onmessage = () => { pending.script = performance.now() - pending.at; };
+  afterFrame.port1.onmessage = () => { pending.frame = performance.now() - pending.at; window.__presses.push(pending); };
   addEventListener("keydown", (event) => {
-    pending = event.timeStamp;
-    requestAnimationFrame(() => channel.port2.postMessage(0));
+    pending = { at: event.timeStamp };
+    afterScript.port2.postMessage(0);
+    requestAnimationFrame(() => afterFrame.port2.postMessage(0));
   }, true);`;
 
 const quantile = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
@@ -34,15 +41,21 @@ try {
   for (let i = 0; i < presses; ++i) {
     const value = cycle[i % cycle.length];
     await driver.actions().sendKeys(named[value] ?? value).perform();
-    await waitFor(() => driver.executeScript(`return window.__frames.length === ${i + 1}`), { intervalMs: 2, what: `frame ${i + 1}` });
+    await waitFor(() => driver.executeScript(`return window.__presses.length === ${i + 1}`), { intervalMs: 2, what: `frame ${i + 1}` });
   }
   const rows = await driver.executeScript(`return document.querySelectorAll("#root li[data-code]").length`);
-  const times = (await driver.executeScript(`return window.__frames`)).sort((a, b) => a - b);
-  const median = quantile(times, 0.5);
-  const p95 = quantile(times, 0.95);
-  console.log(`key press to next frame, ${presses} presses, ${rows} currencies`);
-  console.log(`  median ${median.toFixed(2)} ms   p95 ${p95.toFixed(2)} ms   max ${times.at(-1).toFixed(2)} ms`);
-  console.log(`  p95 / one frame (${goalMs} ms): ${(p95 / goalMs).toFixed(2)}`);
+  const measured = await driver.executeScript(`return window.__presses`);
+  const figures = (key) => {
+    const sorted = measured.map((p) => p[key]).sort((a, b) => a - b);
+    return { median: quantile(sorted, 0.5), p95: quantile(sorted, 0.95), max: sorted.at(-1) };
+  };
+  const frame = figures("frame");
+  const script = figures("script");
+  const ms = (x) => `${x.toFixed(1)} ms`;
+  console.log(`key press to next frame, ${presses} presses, ${rows} currencies (page clock, 1 ms resolution)`);
+  console.log(`  frame:  median ${ms(frame.median)}   p95 ${ms(frame.p95)}   max ${ms(frame.max)}`);
+  console.log(`  script: median ${ms(script.median)}   p95 ${ms(script.p95)}   max ${ms(script.max)}`);
+  console.log(`  frame p95 / one frame (${goalMs} ms): ${(frame.p95 / goalMs).toFixed(2)}`);
 } finally {
   await env.stop();
 }
