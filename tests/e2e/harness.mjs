@@ -139,6 +139,8 @@ export async function startEnvironment({ screen = "1024x900x24", windowManager =
     HOME: root,
     NO_AT_BRIDGE: "1",
     LIBGL_ALWAYS_SOFTWARE: "1",
+    // Skia's GPU painting threads crash now and then in Mesa's software renderer under Xvfb.
+    WEBKIT_SKIA_GPU_PAINTING_THREADS: "0",
   };
   delete env.DBUS_SESSION_BUS_ADDRESS;
   delete env.WAYLAND_DISPLAY;
