@@ -6,25 +6,11 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadCore } from '../node.mjs';
 import { loadCases } from './cases.mjs';
+import { FakeStorage } from './fake_storage.mjs';
 
 const table = loadCases('sheets.json');
 process.env.TZ = table.timeZone;
 const core = await loadCore();
-
-class FakeStorage {
-  constructor() {
-    this.items = new Map();
-  }
-  getItem(key) {
-    return this.items.has(key) ? this.items.get(key) : null;
-  }
-  setItem(key, value) {
-    this.items.set(key, String(value));
-  }
-  removeItem(key) {
-    this.items.delete(key);
-  }
-}
 
 function storeFor(c) {
   const storage = new FakeStorage();

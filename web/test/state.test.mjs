@@ -6,26 +6,12 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadCore } from '../node.mjs';
 import { loadCases } from './cases.mjs';
+import { FakeStorage } from './fake_storage.mjs';
 
 const core = await loadCore();
 const table = loadCases('state.json');
 
 // --- stand-ins for the page's services ------------------------------------------------------
-
-class FakeStorage {
-  constructor() {
-    this.items = new Map();
-  }
-  getItem(key) {
-    return this.items.has(key) ? this.items.get(key) : null;
-  }
-  setItem(key, value) {
-    this.items.set(key, String(value));
-  }
-  removeItem(key) {
-    this.items.delete(key);
-  }
-}
 
 class FakeNetwork {
   constructor() {
