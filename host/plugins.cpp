@@ -5,8 +5,6 @@
 
 namespace cambrel::host {
 
-namespace {
-
 using nlohmann::json;
 
 CommandReply invalidArgument(std::string_view command, std::string_view name, std::string_view want) {
@@ -14,7 +12,15 @@ CommandReply invalidArgument(std::string_view command, std::string_view name, st
                                "`: expected " + std::string(want));
 }
 
-}  // namespace
+std::optional<std::uint64_t> resourceIdArgument(const json& args, std::string_view name) {
+  if (!args.is_object()) return std::nullopt;
+  const auto it = args.find(name);
+  if (it == args.end() || !it->is_number_integer()) return std::nullopt;
+  if (it->is_number_unsigned()) return it->get<std::uint64_t>();
+  const auto value = it->get<std::int64_t>();
+  if (value < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(value);
+}
 
 bool inOpenerScope(std::string_view url) {
   for (std::string_view pattern : kOpenerScope) {
@@ -56,12 +62,10 @@ Plugin processPlugin() {
 
 void installShellCommands(CommandRouter& router, PluginServices& services) {
   router.handle("plugin:resources|close", [&resources = services.resources](const json& args, Respond respond) {
-    if (!args.is_object() || !args.contains("rid") || !args["rid"].is_number_unsigned()) {
-      return respond(invalidArgument("close", "rid", "a resource id"));
-    }
-    const auto rid = args["rid"].get<std::uint64_t>();
-    if (rid > UINT32_MAX || !resources.close(static_cast<std::uint32_t>(rid))) {
-      return respond(CommandReply::failure("resource id " + std::to_string(rid) + " is not valid"));
+    const auto rid = resourceIdArgument(args, "rid");
+    if (!rid) return respond(invalidArgument("close", "rid", "a resource id"));
+    if (!resources.close(*rid)) {
+      return respond(CommandReply::failure("resource id " + std::to_string(*rid) + " is not valid"));
     }
     respond(CommandReply::success());
   });

@@ -9,7 +9,9 @@
 #include "host/updater/updater_settings.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,11 @@ struct Plugin {
 // The addresses the opener may hand to the desktop; "*" matches any rest of the text.
 inline constexpr std::array<std::string_view, 4> kOpenerScope = {"mailto:*", "tel:*", "http://*", "https://*"};
 bool inOpenerScope(std::string_view url);
+
+// The reply to a command argument of the wrong form, in the shell's wording.
+CommandReply invalidArgument(std::string_view command, std::string_view name, std::string_view want);
+// The resource id a command names in args[name]: a non-negative integer, or none.
+std::optional<std::uint64_t> resourceIdArgument(const nlohmann::json& args, std::string_view name);
 
 // "plugin:opener|open_url" with { url, with }.
 CommandReply openUrl(const nlohmann::json& args, Platform& platform);

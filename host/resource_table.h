@@ -14,15 +14,16 @@ class ResourceTable {
     resources_.emplace(next_, std::move(resource));
     return next_++;
   }
-  std::shared_ptr<void> get(std::uint32_t rid) const {
+  // Any number the page sends is looked up; one that was never handed out finds nothing.
+  std::shared_ptr<void> get(std::uint64_t rid) const {
     const auto it = resources_.find(rid);
     return it == resources_.end() ? nullptr : it->second;
   }
-  bool close(std::uint32_t rid) { return resources_.erase(rid) > 0; }
+  bool close(std::uint64_t rid) { return resources_.erase(rid) > 0; }
 
  private:
   std::uint32_t next_ = 1;
-  std::map<std::uint32_t, std::shared_ptr<void>> resources_;
+  std::map<std::uint64_t, std::shared_ptr<void>> resources_;
 };
 
 }  // namespace cambrel::host

@@ -25,18 +25,6 @@ struct BytesResource {
   std::vector<std::uint8_t> bytes;
 };
 
-CommandReply invalid(std::string_view command, std::string_view name, std::string_view want) {
-  return CommandReply::failure("invalid args `" + std::string(name) + "` for command `" + std::string(command) +
-                               "`: expected " + std::string(want));
-}
-
-std::optional<std::uint32_t> ridOf(const json& args, const char* name) {
-  if (!args.is_object() || !args.contains(name) || !args[name].is_number_integer()) return std::nullopt;
-  const auto rid = args[name].get<std::int64_t>();
-  if (rid < 0 || rid > UINT32_MAX) return std::nullopt;
-  return static_cast<std::uint32_t>(rid);
-}
-
 // The caller's optional { name: value } headers.
 Result<std::vector<std::string>> headersOf(const json& args) {
   if (!args.is_object() || !args.contains("headers") || args["headers"].is_null()) return std::vector<std::string>{};
@@ -96,10 +84,10 @@ void check(const json& args, Respond respond, PluginServices& services) {
 }
 
 void download(const json& args, Respond respond, PluginServices& services) {
-  const auto rid = ridOf(args, "rid");
-  if (!rid) return respond(invalid("download", "rid", "a resource id"));
+  const auto rid = resourceIdArgument(args, "rid");
+  if (!rid) return respond(invalidArgument("download", "rid", "a resource id"));
   const auto channel = args.is_object() && args.contains("onEvent") ? channelId(args["onEvent"]) : std::nullopt;
-  if (!channel) return respond(invalid("download", "onEvent", "a channel"));
+  if (!channel) return respond(invalidArgument("download", "onEvent", "a channel"));
   auto update = std::static_pointer_cast<UpdateResource>(services.resources.get(*rid));
   if (!update) return respond(CommandReply::failure("resource id " + std::to_string(*rid) + " is not valid"));
   auto headers = headersOf(args);
@@ -126,10 +114,10 @@ void download(const json& args, Respond respond, PluginServices& services) {
 }
 
 void install(const json& args, Respond respond, PluginServices& services) {
-  const auto updateRid = ridOf(args, "updateRid");
-  const auto bytesRid = ridOf(args, "bytesRid");
-  if (!updateRid) return respond(invalid("install", "updateRid", "a resource id"));
-  if (!bytesRid) return respond(invalid("install", "bytesRid", "a resource id"));
+  const auto updateRid = resourceIdArgument(args, "updateRid");
+  const auto bytesRid = resourceIdArgument(args, "bytesRid");
+  if (!updateRid) return respond(invalidArgument("install", "updateRid", "a resource id"));
+  if (!bytesRid) return respond(invalidArgument("install", "bytesRid", "a resource id"));
   auto update = std::static_pointer_cast<UpdateResource>(services.resources.get(*updateRid));
   auto bytes = std::static_pointer_cast<BytesResource>(services.resources.get(*bytesRid));
   if (!update || !bytes) return respond(CommandReply::failure("the update or its download is not valid"));
