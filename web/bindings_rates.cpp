@@ -256,10 +256,6 @@ EMSCRIPTEN_BINDINGS(cambrel_rates) {
   function("localeRelativeTime", &localeRelativeTime);
   function("localeLikelyRegion", &localeLikelyRegion);
   function("localeCurrencyDigits", &localeCurrencyDigits);
-  // Completions of the JavaScript helpers (services_web.cpp).
-  function("cambrelHttpDone", &completeHttp);
-  function("cambrelHttpFailed", &failHttp);
-  function("cambrelClipboardDone", &completeClipboard);
 }
 
 }  // namespace cambrel::web

@@ -9,7 +9,11 @@ export interface Token {
   value?: string;
 }
 
-export interface CambrelCore extends CambrelRates {
+/** The shipped module: the store (store.d.ts) and the sheets (sheets.d.ts). */
+export interface CambrelCore {}
+
+/** The full module: the shipped one plus the engine's and the rates' own functions, for tests and tools. */
+export interface CambrelFullCore extends CambrelCore, CambrelRates {
   /** Plain-notation text of the value, or null when the expression has no value. */
   evaluateLoose(text: string): string | null;
   /** Plain-notation text; throws an Error whose message is the expression error. */
@@ -25,4 +29,6 @@ export interface CambrelCore extends CambrelRates {
 }
 
 export function finishCore(raw: unknown): CambrelCore;
-export function loadCore(): Promise<CambrelCore>;
+export function finishFullCore(raw: unknown): CambrelFullCore;
+export function loadCore(): Promise<CambrelFullCore>;
+export function loadShippedCore(): Promise<CambrelCore>;

@@ -7,7 +7,14 @@ function unwrap(result) {
   return result.value;
 }
 
+// The shipped module (cambrel-core): the store and the sheets, all the page uses.
 export function finishCore(raw) {
+  finishStore(raw);
+  return raw;
+}
+
+// The full module (cambrel-core-full): the same, plus the engine's and the rates' own functions.
+export function finishFullCore(raw) {
   raw.evaluate = (text) => unwrap(raw.evaluateResult(text));
   raw.tokenize = (text) => unwrap(raw.tokenizeResult(text));
   // Embind insists on every argument; the optional ones are passed as undefined.
@@ -18,6 +25,5 @@ export function finishCore(raw) {
   raw.defaultCurrencies = (rates, tag = undefined) => raw.defaultCurrenciesOf(rates, tag);
   raw.fetchRates = (url = raw.ratesEndpoint()) =>
     new Promise((resolve, reject) => raw.fetchRatesFrom(url, (r) => (r.error !== undefined ? reject(new Error(r.error)) : resolve(r.value))));
-  finishStore(raw);
-  return raw;
+  return finishCore(raw);
 }

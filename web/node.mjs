@@ -1,17 +1,26 @@
-// Node entry of the core: `const core = await loadCore()`. Used by the tests and the benchmarks.
+// Node entry of the core: `const core = await loadCore()` is the full module (the shipped one and the
+// functions only tests and benchmarks call); `loadShippedCore()` is the module the page ships.
 // Node 20 would mistake the module's file path for a URL, so the bytes are read here and handed over.
 import { readFile } from 'node:fs/promises';
-import { finishCore } from './core.mjs';
+import { finishCore, finishFullCore } from './core.mjs';
 
 const buildDir = new URL('../build/wasm/web/', import.meta.url);
 
+async function instantiate(name) {
+  const { default: createCambrelCore } = await import(new URL(`${name}.mjs`, buildDir).href);
+  const wasmBinary = await readFile(new URL(`${name}.wasm`, buildDir));
+  return createCambrelCore({ wasmBinary });
+}
+
 let loading;
+let loadingShipped;
 
 export function loadCore() {
-  loading ??= (async () => {
-    const { default: createCambrelCore } = await import(new URL('cambrel-core.mjs', buildDir).href);
-    const wasmBinary = await readFile(new URL('cambrel-core.wasm', buildDir));
-    return finishCore(await createCambrelCore({ wasmBinary }));
-  })();
+  loading ??= instantiate('cambrel-core-full').then(finishFullCore);
   return loading;
+}
+
+export function loadShippedCore() {
+  loadingShipped ??= instantiate('cambrel-core').then(finishCore);
+  return loadingShipped;
 }

@@ -1,5 +1,6 @@
 #include "web/web_services.h"
 
+#include <emscripten/bind.h>
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
@@ -147,3 +148,10 @@ void WebConsole::error(std::string_view message) { val::global("console").call<v
 void WebConsole::warning(std::string_view message) { val::global("console").call<void>("warn", std::string(message)); }
 
 }  // namespace cambrel::web
+
+// The helpers' completions come back through these.
+EMSCRIPTEN_BINDINGS(cambrel_services) {
+  emscripten::function("cambrelHttpDone", &cambrel::web::completeHttp);
+  emscripten::function("cambrelHttpFailed", &cambrel::web::failHttp);
+  emscripten::function("cambrelClipboardDone", &cambrel::web::completeClipboard);
+}

@@ -16,16 +16,17 @@ interface CoreForFlags {
 export interface ShippedFilesOptions {
   /** The repository: web/, assets/licences/ and node_modules/ are found from here. */
   repo: string;
-  /** Where the core's build put cambrel-core.mjs and cambrel-core.wasm. */
+  /** Where the core's build put its modules (cambrel-core-full.mjs and .wasm are read here). */
   wasmDir: string;
 }
 
 async function loadCore(repo: string, wasmDir: string): Promise<CoreForFlags> {
-  const loader = join(wasmDir, "cambrel-core.mjs");
+  // The catalogue's own functions are only in the full module; the page's module has the store alone.
+  const loader = join(wasmDir, "cambrel-core-full.mjs");
   if (!existsSync(loader)) throw new Error(`${loader} is missing: build the WebAssembly core first (make build-wasm)`);
   const { default: create } = await import(pathToFileURL(loader).href);
-  const { finishCore } = await import(pathToFileURL(join(repo, "web/core.mjs")).href);
-  return finishCore(await create({ wasmBinary: readFileSync(join(wasmDir, "cambrel-core.wasm")) }));
+  const { finishFullCore } = await import(pathToFileURL(join(repo, "web/core.mjs")).href);
+  return finishFullCore(await create({ wasmBinary: readFileSync(join(wasmDir, "cambrel-core-full.wasm")) }));
 }
 
 async function flagKeys(repo: string, wasmDir: string): Promise<string[]> {

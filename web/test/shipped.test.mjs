@@ -1,0 +1,38 @@
+// The module the page ships against the full one the tests use: the page's face is all it has, and a
+// session of presses ends in the same rows, status and saved record in both.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { loadCore, loadShippedCore } from '../node.mjs';
+import { FakeStorage } from './fake_storage.mjs';
+
+const [full, shipped] = await Promise.all([loadCore(), loadShippedCore()]);
+
+test('the shipped module leaves out what only tests and tools call', () => {
+  for (const name of ['evaluateResult', 'tokenizeResult', 'decimalOp', 'applyKey', 'convert', 'formatAmount', 'builtInRates', 'flagFor', 'setLocale', 'fetchRatesFrom']) {
+    assert.equal(typeof full[name], 'function', `${name} is in the full module`);
+    assert.equal(shipped[name], undefined, `${name} is not shipped`);
+  }
+  for (const name of ['createStore', 'Store', 'SheetModels', 'RateEditorForm', 'hasOperator', 'keyboardKey', 'cambrelHttpDone', 'cambrelHttpFailed', 'cambrelClipboardDone']) {
+    assert.ok(shipped[name], `${name} is shipped`);
+  }
+});
+
+test('both modules give the same screen and the same saved record', () => {
+  const now = Date.UTC(2026, 0, 15, 12);
+  const session = (core) => {
+    globalThis.localStorage = new FakeStorage();
+    const store = core.createStore({ locale: 'en-US' });
+    store.restoreState();
+    store.setCurrencies(['USD', 'EUR', 'JPY', 'GBP']);
+    store.setAdjustment('EUR', { kind: 'fee', percent: 2 });
+    for (const key of ['1', '2', '.', '5', '*', '3', '%', '=']) store.press(key);
+    store.recordHistory();
+    const screen = store.mainScreen(now);
+    const picker = store.pickerSections('e');
+    return { screen, picker, saved: globalThis.localStorage.getItem('cambrel') };
+  };
+  const a = session(full);
+  const b = session(shipped);
+  assert.ok(a.saved, 'the session saved a record');
+  assert.deepEqual(b, a);
+});
