@@ -5,11 +5,13 @@ import "./styles.css";
 import { render } from "preact";
 import { loadCore } from "./core";
 import { MainScreen } from "./components/MainScreen";
+import { trackFocusOrigin } from "./focusOrigin";
 import { watchUpdates } from "./updateSchedule";
 
 const core = await loadCore();
 const store = core.createStore();
 store.restoreState();
 
+trackFocusOrigin();
 const root = document.getElementById("root");
 if (root) render(<MainScreen store={store} watchUpdates={watchUpdates} />, root);

@@ -21,8 +21,12 @@ const kindLook: Record<KeyKind, string> = {
   eq: "bg-emerald-500 text-[1.7rem] font-medium text-white shadow-md shadow-emerald-500/30 active:bg-emerald-600",
 };
 
+// 8.2 % of the window's height; below about 675 px of height the keys give way so that three rows
+// stay in view above them. 24.875rem (398 px) is what the column holds besides the five keys: the
+// header, the status line, the handle, the grid's gaps and paddings, the list's paddings, and an
+// active row and two others with their gaps. At 620 px the keys are 44.4 px high instead of 50.8.
 const keyShape =
-  "grid h-[clamp(2.9rem,8.2dvh,4.25rem)] place-items-center rounded-2xl transition select-none active:scale-96";
+  "grid h-[clamp(2.75rem,min(8.2dvh,calc((100dvh-24.875rem)/5)),4.25rem)] place-items-center rounded-2xl transition select-none active:scale-96";
 
 function Key({ spec, onPress }: { spec: KeypadKey; onPress: (key: string) => void }) {
   return (
@@ -58,8 +62,15 @@ export const Keypad = memo(function Keypad({ keys, onPress, open, onOpenChange }
   return (
     <div class="shrink-0 pb-[calc(0.5rem+env(safe-area-inset-bottom))]">
       <Collapsible open={open}>
-        <button type="button" aria-label="Hide keypad" title="Hide keypad" {...hide} class="group flex h-7 w-full touch-none items-center justify-center">
-          <span class="rounded-full px-4 text-zinc-400 transition-colors group-hover:bg-zinc-200 group-hover:text-zinc-600 dark:text-zinc-500 dark:group-hover:bg-zinc-800 dark:group-hover:text-zinc-300">
+        <button
+          type="button"
+          aria-label="Hide keypad"
+          title="Hide keypad"
+          {...hide}
+          data-ring-inside
+          class="group flex h-7 w-full touch-none items-center justify-center"
+        >
+          <span data-ring class="rounded-full px-4 text-zinc-400 transition-colors group-hover:bg-zinc-200 group-hover:text-zinc-600 dark:text-zinc-500 dark:group-hover:bg-zinc-800 dark:group-hover:text-zinc-300">
             <ChevronDown size={20} />
           </span>
         </button>
