@@ -95,3 +95,57 @@ export function expectedRows(core, locale, { currencies, active, keys }) {
   for (const k of keys) store.press(k);
   return store.mainScreen().rows.map((r) => ({ code: r.code, value: r.value, expression: r.active ? r.expression : null, active: r.active }));
 }
+
+// Page-side helpers for what a person can actually see. `unseen(rect, from)` lists what cuts a
+// rectangle: the window, or an ancestor of `from` that clips its overflow; empty when it all shows.
+// `textCut(container, text)` is the same for the first occurrence of a text inside a container: it
+// puts an empty marker before and after it (WebKit reports no true rectangle for the text of a
+// line cut with an ellipsis) and takes them out again. `ringOf(element)` is the rectangle of the
+// keyboard outline that the element or one of its descendants draws, or null when none is drawn.
+export const seeing = `
+  const unseen = (rect, from) => {
+    const cuts = [];
+    const outside = (b) => rect.left < b.left - 0.5 || rect.top < b.top - 0.5 || rect.right > b.right + 0.5 || rect.bottom > b.bottom + 0.5;
+    if (outside({ left: 0, top: 0, right: innerWidth, bottom: innerHeight })) cuts.push("the window");
+    for (let a = from.parentElement; a; a = a.parentElement) {
+      const s = getComputedStyle(a);
+      if (s.overflowX === "visible" && s.overflowY === "visible") continue;
+      if (outside(a.getBoundingClientRect())) cuts.push(a.tagName.toLowerCase() + (a.className ? "." + String(a.className).split(" ")[0] : ""));
+    }
+    return cuts;
+  };
+  const textCut = (container, text) => {
+    const texts = () => {
+      const walker = document.createTreeWalker(container, NodeFilter.SHOW_TEXT);
+      const nodes = [];
+      let all = "";
+      for (let n; (n = walker.nextNode()); ) { nodes.push([n, all.length]); all += n.data; }
+      return { nodes, all };
+    };
+    const at = texts().all.indexOf(text);
+    if (at < 0) return ["not found"];
+    const cutAt = (offset, after) => {
+      const [node, base] = texts().nodes.findLast(([n, b]) => (after ? b < offset : b <= offset));
+      const marker = document.createElement("span");
+      const range = document.createRange();
+      range.setStart(node, offset - base);
+      range.insertNode(marker);
+      const r = marker.getBoundingClientRect();
+      const cut = unseen({ left: r.left, right: r.left, top: r.top, bottom: r.bottom }, marker);
+      const parent = marker.parentNode;
+      marker.remove();
+      parent.normalize();
+      return cut;
+    };
+    return [...new Set([...cutAt(at, false), ...cutAt(at + text.length, true)])];
+  };
+  const ringOf = (element) => {
+    for (const e of [element, ...element.querySelectorAll("*")]) {
+      const s = getComputedStyle(e);
+      if (s.outlineStyle === "none" || parseFloat(s.outlineWidth) === 0) continue;
+      const r = e.getBoundingClientRect();
+      const grow = parseFloat(s.outlineOffset) + parseFloat(s.outlineWidth);
+      return { left: r.left - grow, top: r.top - grow, right: r.right + grow, bottom: r.bottom + grow, width: s.outlineWidth, style: s.outlineStyle, color: s.outlineColor, by: e };
+    }
+    return null;
+  };`;

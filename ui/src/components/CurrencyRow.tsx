@@ -112,12 +112,15 @@ export const CurrencyRow = memo(function CurrencyRow({ row, editing, sortable, o
         ) : (
           <span class="flex min-w-0 flex-1 flex-col items-end pr-2 text-right">
             {active && (
-              <span dir="ltr" class="block h-5 max-w-full truncate text-sm text-zinc-500 tabular-nums dark:text-zinc-400">
-                {row.expression}
+              // A long sum gives way at its start, so that the end being typed stays in view: the
+              // line runs right to left for the ellipsis only, the sum inside it left to right.
+              <span dir="rtl" class="block h-5 max-w-full truncate text-sm text-zinc-500 tabular-nums dark:text-zinc-400">
+                <span dir="ltr">{row.expression}</span>
               </span>
             )}
             <span
               data-value
+              title={row.value}
               class={`block max-w-full truncate font-semibold tracking-tight tabular-nums ${active ? "" : "text-zinc-700 dark:text-zinc-200"}`}
               style={row.valueSize}
             >

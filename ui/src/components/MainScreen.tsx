@@ -1,7 +1,7 @@
 // The program's one screen: header, the currency list, the update banner, the status line with the
 // toast, and the keypad. It owns edit mode, which sheet is open, the toast and the ready update, the
 // global key handler and the screen's timers; every text and number it shows is the core's.
-import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import type { Store } from "../../../web/store";
 import { haptic } from "../haptics";
 import { useGlobalKeys } from "../hooks/useGlobalKeys";
@@ -51,7 +51,22 @@ export function MainScreen({ store, watchUpdates }: Props) {
     },
     [store],
   );
-  useGlobalKeys({ store, standAside: () => sheetOpen.current || keyboardDrag.current, onCopy: copy });
+  // A row made active by the arrows is scrolled into view once drawn (with its expression line),
+  // to the nearest edge and not at all when it is in view already.
+  const list = useRef<HTMLElement>(null);
+  const reveal = useRef<string | null>(null);
+  useGlobalKeys({
+    store,
+    standAside: () => sheetOpen.current || keyboardDrag.current,
+    onCopy: copy,
+    onMoved: (code) => (reveal.current = code),
+  });
+  useLayoutEffect(() => {
+    if (reveal.current !== state.active) return;
+    reveal.current = null;
+    const row = list.current?.querySelector(`li[data-code="${CSS.escape(state.active)}"]`);
+    row?.scrollIntoView({ block: "nearest" });
+  }, [state.active]);
 
   // Stable callbacks, so that the memoised header, keypad and rows redraw only when their data change.
   const press = useCallback(
@@ -83,7 +98,7 @@ export function MainScreen({ store, watchUpdates }: Props) {
   return (
     <div class="flex h-dvh w-full flex-col overflow-hidden bg-zinc-100 md:h-[min(880px,calc(100dvh-3rem))] md:max-w-[420px] md:rounded-[2rem] md:shadow-2xl md:ring-1 md:ring-black/5 dark:bg-zinc-950 md:dark:ring-white/10">
       <Header editMode={editMode} onHistory={openHistory} onToggleEdit={toggleEdit} onAdd={openPicker} onSettings={openSettings} />
-      <main class="min-h-0 flex-1 overflow-y-auto overscroll-contain px-4 pt-1 pb-2">
+      <main ref={list} class="min-h-0 flex-1 scroll-pt-1 scroll-pb-2 overflow-y-auto overscroll-contain px-4 pt-1 pb-2">
         {editMode && (
           <p class="px-1 pb-2 text-center text-xs text-zinc-500 dark:text-zinc-400">
             Drag to reorder. Tap a currency to use your own rate or add a fee.

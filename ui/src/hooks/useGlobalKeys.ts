@@ -10,6 +10,8 @@ export interface GlobalKeyOptions {
   /** A sheet is open, or a row is picked up from the keyboard. */
   standAside: () => boolean;
   onCopy: (code: string) => void;
+  /** The arrows made this code active. */
+  onMoved?: (code: string) => void;
 }
 
 function isTextInput(target: EventTarget | null): boolean {
@@ -28,7 +30,7 @@ export function useGlobalKeys(options: GlobalKeyOptions): void {
   latest.current = options;
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
-      const { store, standAside, onCopy } = latest.current;
+      const { store, standAside, onCopy, onMoved } = latest.current;
       if (standAside() || event.altKey || isTextInput(event.target)) return;
       if (event.ctrlKey || event.metaKey) {
         if (event.key === "c" && !hasSelection()) {
@@ -40,7 +42,10 @@ export function useGlobalKeys(options: GlobalKeyOptions): void {
       if (event.key === "ArrowUp" || event.key === "ArrowDown") {
         event.preventDefault();
         const code = store.adjacentCurrency(event.key === "ArrowUp" ? -1 : 1);
-        if (code !== null) store.setActive(code);
+        if (code !== null) {
+          store.setActive(code);
+          onMoved?.(code);
+        }
         return;
       }
       const key = store.keyboardKey(event.key);

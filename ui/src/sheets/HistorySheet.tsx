@@ -87,9 +87,13 @@ function HistoryRow({ item, onRestore, onDelete }: { item: HistoryItem; onRestor
     <li class="flex items-start gap-1 rounded-xl hover:bg-zinc-200/50 dark:hover:bg-zinc-800" data-id={item.id}>
       <button type="button" onClick={onRestore} class="min-w-0 flex-1 p-2 text-left">
         <span class="flex items-baseline gap-2">
-          <span class="min-w-0 flex-1 truncate font-semibold tabular-nums">
-            {item.expression && <span class="font-normal text-zinc-500 dark:text-zinc-400">{item.expression}</span>}
-            {item.amount}
+          {/* A long sum gives way at its start, so that " = " and the amount stay in view: the line
+              runs right to left for the ellipsis only, its text left to right. */}
+          <span dir="rtl" class="min-w-0 flex-1 truncate text-left font-semibold tabular-nums">
+            <span dir="ltr">
+              {item.expression && <span class="font-normal text-zinc-500 dark:text-zinc-400">{item.expression}</span>}
+              {item.amount}
+            </span>
           </span>
           <span class="shrink-0 text-xs text-zinc-500 tabular-nums dark:text-zinc-400">{item.time}</span>
         </span>

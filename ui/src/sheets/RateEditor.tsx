@@ -151,7 +151,7 @@ export function RateEditor({ store, code, onClose }: Props) {
             <>
               <div class="flex items-center gap-2">
                 <span class="shrink-0 font-medium">{`1 ${view.rateFrom} =`}</span>
-                <label class={`flex-1 ${fieldClass}`}>
+                <label class={`min-w-0 flex-1 ${fieldClass}`}>
                   <input
                     aria-label={view.rateInputLabel}
                     inputMode="decimal"
