@@ -54,7 +54,7 @@ const inView = () =>
     });
     return { codes: whole.map((li) => li.dataset.code), scrollTop: document.querySelector("main").scrollTop };`);
 
-test("at 360 × 620 three rows show whole above the open keypad; taller windows keep the keys at 8.2 % of the height", async () => {
+test("at 360 × 620 three rows show whole above the open keypad, also in a short card; taller windows keep the keys at 8.2 % of the height", async () => {
   await start({ currencies: eight.slice(0, 5), active: "USD", expr: "", keypadOpen: true });
   await still();
   const { codes } = await inView();
@@ -64,6 +64,10 @@ test("at 360 × 620 three rows show whole above the open keypad; taller windows 
 
   await size(360, 780);
   assert.ok(Math.abs((await keyHeight()) - 0.082 * 780) < 0.5, `key height ${await keyHeight()}`);
+  // The card of a short wide window, 3 rem lower than the window.
+  await size(1024, 700);
+  await still();
+  assert.ok((await inView()).codes.length >= 3, `rows in the card: ${(await inView()).codes}`);
   await size(360, 620);
 });
 

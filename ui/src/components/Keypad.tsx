@@ -25,8 +25,9 @@ const kindLook: Record<KeyKind, string> = {
 // stay in view above them. 24.875rem (398 px) is what the column holds besides the five keys: the
 // header, the status line, the handle, the grid's gaps and paddings, the list's paddings, and an
 // active row and two others with their gaps. At 620 px the keys are 44.4 px high instead of 50.8.
+// The card of a wide window is min(880 px, window − 3 rem) high.
 const keyShape =
-  "grid h-[clamp(2.75rem,min(8.2dvh,calc((100dvh-24.875rem)/5)),4.25rem)] place-items-center rounded-2xl transition select-none active:scale-96";
+  "grid h-[clamp(2.75rem,min(8.2dvh,calc((100dvh-24.875rem)/5)),4.25rem)] md:h-[clamp(2.75rem,min(8.2dvh,calc((min(880px,100dvh-3rem)-24.875rem)/5)),4.25rem)] place-items-center rounded-2xl transition select-none active:scale-96";
 
 function Key({ spec, onPress }: { spec: KeypadKey; onPress: (key: string) => void }) {
   return (
