@@ -1,35 +1,21 @@
-/* bench-bare-webview: the yardstick for the host's start-up. A bare GTK window with a WebKitWebView
- * showing the same page from a plain custom scheme (files read as they are requested, no policy, no
- * compression, no bridge), with the same paint probe. */
+/* bench-bare-webview R G B: the yardstick for the host's start-up. A bare GTK window with a WebKitWebView
+ * showing a trivial page from a custom scheme: a line of text in the system font and a block of the
+ * given colour (the equals key's) on the page's background, with the same probe as the host. It has none of Cambrel's own costs: no bundle, no
+ * wasm, no fonts, no policy, no bridge. */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "probe_script.h"
 
 static gboolean reported = FALSE;
 
-static void on_request(WebKitURISchemeRequest *request, gpointer folder) {
-  const char *path = webkit_uri_scheme_request_get_path(request);
-  if (!path || strcmp(path, "/") == 0) path = "/index.html";
-  g_autofree char *file = g_build_filename(folder, path, NULL);
-  char *bytes = NULL;
-  gsize size = 0;
-  GError *error = NULL;
-  if (!g_file_get_contents(file, &bytes, &size, &error)) {
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
-  }
-  const char *type = g_str_has_suffix(path, ".html") ? "text/html"
-                     : g_str_has_suffix(path, ".js") ? "text/javascript"
-                     : g_str_has_suffix(path, ".css") ? "text/css"
-                     : g_str_has_suffix(path, ".svg") ? "image/svg+xml"
-                                                       : "application/octet-stream";
-  GInputStream *stream = g_memory_input_stream_new_from_data(bytes, (gssize)size, g_free);
-  webkit_uri_scheme_request_finish(request, stream, (gint64)size, type);
+static void on_request(WebKitURISchemeRequest *request, gpointer page) {
+  GInputStream *stream = g_memory_input_stream_new_from_data(g_strdup(page), (gssize)strlen(page), g_free);
+  webkit_uri_scheme_request_finish(request, stream, (gint64)strlen(page), "text/html");
   g_object_unref(stream);
 }
 
@@ -39,19 +25,27 @@ static void on_probe(WebKitUserContentManager *manager, WebKitJavascriptResult *
   if (reported) return;
   reported = TRUE;
   char *text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
-  printf("first-paint %s\n", text);
+  printf("probe %s\n", text);
   fflush(stdout);
   g_free(text);
 }
 
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: bench-bare-webview <page folder>\n");
+  if (argc != 4) {
+    fprintf(stderr, "usage: bench-bare-webview R G B\n");
     return 2;
   }
+  /* The mark is what the probe waits for in Cambrel's page too: the first full render is done. */
+  char *page = g_strdup_printf(
+      "<!doctype html><html><head><meta charset=\"utf-8\"><title>Bare</title></head>"
+      "<body style=\"margin:0;background:#f4f4f5;font:16px sans-serif\"><p>A trivial page</p><div style=\"margin:40vh auto 0;width:96px;height:64px;"
+      "border-radius:16px;background:rgb(%d,%d,%d)\"></div><script>performance.mark(\"cambrel:rendered\")</script>"
+      "</body></html>",
+      atoi(argv[1]), atoi(argv[2]), atoi(argv[3]));
   gtk_init(NULL, NULL);
   WebKitWebContext *context = webkit_web_context_get_default();
-  webkit_web_context_register_uri_scheme(context, "bench", on_request, argv[1], NULL);
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  webkit_web_context_register_uri_scheme(context, "bench", on_request, page, NULL);
 
   WebKitUserContentManager *manager = webkit_user_content_manager_new();
   g_signal_connect(manager, "script-message-received::cambrelProbe", G_CALLBACK(on_probe), NULL);
@@ -71,5 +65,6 @@ int main(int argc, char **argv) {
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bench://localhost/");
   gtk_widget_show_all(window);
   gtk_main();
+  g_free(page);
   return 0;
 }

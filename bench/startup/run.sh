@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Start-up and idle memory of the host against a bare web view; prints both figures and the ratios.
+# Start-up (exec to the main screen on the X display, with its split) and idle memory of the host against
+# a bare web view showing a trivial page; prints the figures and the ratios beside their goals.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 export CAMBREL_BUILD_DIR=${CAMBREL_BUILD_DIR:-build/native}

@@ -1,20 +1,43 @@
-// Start-up time (process start to the first painted frame of the entry document) and memory once idle
-// (PSS of the process and all its WebKit processes) of the real host, against a bare GTK window with a
-// WebKitWebView showing the same page from a plain custom scheme. Runs alternate under one Xvfb display.
+// Start-up and idle memory of the real host against a bare GTK window whose WebKitWebView shows a
+// trivial page from a custom scheme, alternating starts under one Xvfb display.
+//
+// "Visible" is seen from outside both programs: bench-pixel-watch reports when the equals key's colour
+// is first on the X display (the bare page shows a block of that colour). Cambrel starts from a
+// returning user's data folder (ten currencies, a full history), given to it once before the runs.
+// The probe in both pages reports the split: web process ready (the navigation's time origin),
+// document, scripts, wasm, restore, render, first frame, fonts. Memory is the PSS of each program and
+// all its processes once idle.
 import { spawn } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { startEnvironment, buildDir, sleep } from "../../tests/e2e/harness.mjs";
+import { loadCore } from "../../web/node.mjs";
 
 const runs = Number(process.env.BENCH_RUNS ?? 9);
 const idleMs = Number(process.env.BENCH_IDLE_MS ?? 3000);
-const cache = readFileSync(join(buildDir, "CMakeCache.txt"), "utf8");
-const pageFolder = /^CAMBREL_UI_DIST:[A-Z]+=(.*)$/m.exec(cache)[1];
+const goals = { visible: 1.15, memory: 1.1 };
+const tool = (name) => join(buildDir, "bench/startup", name);
+const currencies = ["USD", "EUR", "GBP", "JPY", "CHF", "CAD", "AUD", "CNY", "INR", "SGD"];
 
-const programs = {
-  host: { binary: join(buildDir, "bench/startup/cambrel-bench-host"), args: [] },
-  bare: { binary: join(buildDir, "bench/startup/bench-bare-webview"), args: [pageFolder] },
-};
+// A returning user's record, made by the core itself: ten currencies and a full history.
+async function returningUserRecord() {
+  const core = await loadCore();
+  const items = new Map();
+  globalThis.localStorage = { getItem: (k) => items.get(k) ?? null, setItem: (k, v) => items.set(k, String(v)), removeItem: (k) => items.delete(k) };
+  const store = core.createStore({ locale: "en-US" });
+  store.restoreState();
+  store.setCurrencies(currencies);
+  for (let i = 0; i < 120; i++) {
+    store.setActive(currencies[i % currencies.length]);
+    for (const key of String(100 + i * 7).split("").concat(["*", "3", "="])) store.press(key);
+    store.recordHistory();
+    store.press("clear");
+  }
+  store.setActive("USD");
+  for (const key of ["1", "2", "5", "0"]) store.press(key);
+  delete globalThis.localStorage;
+  return items.get("cambrel");
+}
 
 function descendants(root) {
   const parent = new Map();
@@ -30,69 +53,137 @@ function descendants(root) {
   return all;
 }
 
-function pssKiB(pids) {
-  let total = 0;
+// PSS in MiB by process kind: the program itself, the web process, the network process, the rest.
+function pssByKind(pids, self) {
+  const kinds = { program: 0, web: 0, network: 0, other: 0 };
   for (const pid of pids) {
     try {
-      total += Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"))[1]);
+      const kib = Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"))[1]);
+      const comm = readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+      const kind = pid === self ? "program" : comm.startsWith("WebKitWebProces") ? "web" : comm.startsWith("WebKitNetworkP") ? "network" : "other";
+      kinds[kind] += kib / 1024;
     } catch {}
   }
-  return total;
+  return kinds;
 }
 
-async function once(env, { binary, args }) {
-  const start = performance.timeOrigin + performance.now();
-  const child = spawn(binary, args, { env: env.env, stdio: ["ignore", "pipe", "ignore"] });
-  const exited = new Promise((r) => child.once("exit", r));
-  const paint = await new Promise((resolve, reject) => {
-    let text = "";
-    const timer = setTimeout(() => reject(new Error(`${binary}: no first paint`)), 30000);
-    child.stdout.on("data", (chunk) => {
-      text += chunk;
-      const m = /first-paint ([\d.]+)/.exec(text);
-      if (m) {
-        clearTimeout(timer);
-        resolve(Number(m[1]));
-      }
-    });
+function lines(child, onLine) {
+  let text = "";
+  child.stdout.on("data", (chunk) => {
+    text += chunk;
+    let at;
+    while ((at = text.indexOf("\n")) >= 0) {
+      onLine(text.slice(0, at));
+      text = text.slice(at + 1);
+    }
   });
+}
+
+function waitForLine(child, prefix, what) {
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no ${what} within 30 s`)), 30000);
+    lines(child, (line) => {
+      if (!line.startsWith(prefix)) return;
+      clearTimeout(timer);
+      resolve(line.slice(prefix.length));
+    });
+    child.once("exit", (code) => reject(new Error(`${what}: the program exited (${code})`)));
+  });
+}
+
+async function once(env, { binary, args, extraEnv = {} }, colour) {
+  let watcher = null;
+  let seen = null;
+  if (colour) {
+    watcher = spawn(tool("bench-pixel-watch"), colour.map(String), { env: env.env, stdio: ["ignore", "pipe", "inherit"] });
+    seen = waitForLine(watcher, "seen ", "equals key on screen");
+    await waitForLine(watcher, "ready", "pixel watcher");
+  }
+  const start = performance.timeOrigin + performance.now();
+  const child = spawn(binary, args, { env: { ...env.env, ...extraEnv }, stdio: ["ignore", "pipe", "ignore"] });
+  const exited = new Promise((r) => child.once("exit", r));
+  const probe = JSON.parse(await waitForLine(child, "probe ", `${binary}: probe report`));
+  const visibleAt = seen ? Number(await seen) : null;
   await sleep(idleMs);
-  const processes = descendants(child.pid);
-  const pss = pssKiB(processes);
+  const memory = pssByKind(descendants(child.pid), child.pid);
   child.kill("SIGTERM");
   await exited;
-  return { startupMs: paint - start, pssMiB: pss / 1024, processes: processes.length };
+  watcher?.kill();
+  const since = (ms) => (ms === null ? null : probe.origin + ms - start);
+  return {
+    probe,
+    visible: visibleAt === null ? null : visibleAt - start,
+    split: {
+      "web process ready": probe.origin - start,
+      document: since(probe.document),
+      "script parsed and run": since(probe.script),
+      "wasm compiled and instantiated": since(probe.core),
+      restored: since(probe.restored),
+      rendered: since(probe.rendered),
+      "style and layout": since(probe.laidOut),
+      "first frame": since(probe.frame),
+      fonts: since(probe.fonts),
+    },
+    memory,
+  };
 }
 
 const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
+  const s = xs.filter((x) => x !== null && Number.isFinite(x)).sort((a, b) => a - b);
+  if (!s.length) return null;
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
+const total = (m) => m.program + m.web + m.network + m.other;
+const ms = (x) => (x === null ? "      -" : `${x.toFixed(1).padStart(7)} ms`);
+const mib = (x) => `${x.toFixed(1).padStart(6)} MiB`;
 
+const record = await returningUserRecord();
 const env = await startEnvironment();
 try {
+  const host = {
+    binary: tool("cambrel-bench-host"),
+    args: [],
+    extraEnv: { CAMBREL_BENCH_SETUP_SCRIPT: `if (localStorage.getItem("cambrel") === null) localStorage.setItem("cambrel", ${JSON.stringify(record)});` },
+  };
+  // The first start writes the returning user's record and fills the file cache; it also tells the
+  // colour the equals key is drawn in. Later starts must find the record.
+  const first = await once(env, host, null);
+  delete host.extraEnv.CAMBREL_BENCH_SETUP_SCRIPT;
+  const colour = first.probe.colour;
+  if (!colour) throw new Error("the host's page has no equals key");
+  const bare = { binary: tool("bench-bare-webview"), args: colour.map(String) };
+  await once(env, bare, colour);
+
   const results = { host: [], bare: [] };
-  // One discarded warm-up each: the first start of the machine fills the file cache.
-  await once(env, programs.host);
-  await once(env, programs.bare);
+  const programs = { host, bare };
   for (let i = 0; i < runs; i++) {
-    for (const name of i % 2 ? ["bare", "host"] : ["host", "bare"]) results[name].push(await once(env, programs[name]));
+    for (const name of i % 2 ? ["bare", "host"] : ["host", "bare"]) {
+      const r = await once(env, programs[name], colour);
+      if (name === "host" && r.probe.rows !== currencies.length) throw new Error(`the host drew ${r.probe.rows} rows, not the returning user's ${currencies.length}`);
+      results[name].push(r);
+    }
   }
-  const summary = Object.fromEntries(
-    Object.entries(results).map(([name, rs]) => [
-      name,
-      { startupMs: median(rs.map((r) => r.startupMs)), pssMiB: median(rs.map((r) => r.pssMiB)), processes: rs[0].processes },
-    ]),
-  );
-  const row = (label, s) =>
-    `${label.padEnd(34)} ${s.startupMs.toFixed(1).padStart(8)} ms ${s.pssMiB.toFixed(1).padStart(8)} MiB  (${s.processes} processes)`;
-  console.log(`start-up to first paint and idle PSS, median of ${runs} runs each`);
-  console.log(row("cambrel host", summary.host));
-  console.log(row("bare GTK window + WebKitWebView", summary.bare));
-  console.log(
-    `ratio host/bare: start-up ${(summary.host.startupMs / summary.bare.startupMs).toFixed(3)}, ` +
-      `memory ${(summary.host.pssMiB / summary.bare.pssMiB).toFixed(3)} (goal ≤ 1.10 each)`,
-  );
+  const summary = (rs) => ({
+    visible: median(rs.map((r) => r.visible)),
+    split: Object.fromEntries(Object.keys(rs[0].split).map((k) => [k, median(rs.map((r) => r.split[k]))])),
+    memory: Object.fromEntries(Object.keys(rs[0].memory).map((k) => [k, median(rs.map((r) => r.memory[k]))])),
+    pss: median(rs.map((r) => total(r.memory))),
+  });
+  const h = summary(results.host);
+  const b = summary(results.bare);
+
+  console.log(`start-up from exec, median of ${runs} alternating starts each (returning user: ${currencies.length} currencies, full history)`);
+  console.log(`${"".padEnd(34)} ${"cambrel".padStart(10)} ${"bare".padStart(10)}`);
+  for (const k of Object.keys(h.split)) console.log(`  ${k.padEnd(32)} ${ms(h.split[k])} ${ms(b.split[k])}`);
+  console.log(`  ${"main screen visible (X display)".padEnd(32)} ${ms(h.visible)} ${ms(b.visible)}`);
+  console.log(`idle PSS ${idleMs / 1000} s after the probe, median`);
+  for (const k of Object.keys(h.memory)) console.log(`  ${k.padEnd(32)} ${mib(h.memory[k])} ${mib(b.memory[k])}`);
+  console.log(`  ${"all processes".padEnd(32)} ${mib(h.pss)} ${mib(b.pss)}`);
+  console.log(`  Cambrel's own share (cambrel - bare): ${mib(h.pss - b.pss)} (program ${mib(h.memory.program - b.memory.program)}, web process ${mib(h.memory.web - b.memory.web)})`);
+  const visibleRatio = h.visible / b.visible;
+  const memoryRatio = h.pss / b.pss;
+  console.log(`GOAL main screen visible from exec, cambrel/bare: ${visibleRatio.toFixed(2)} (goal ≤ ${goals.visible}) ${visibleRatio <= goals.visible ? "met" : "NOT MET"}`);
+  console.log(`GOAL idle PSS of all processes, cambrel/bare: ${memoryRatio.toFixed(2)} (goal ≤ ${goals.memory}) ${memoryRatio <= goals.memory ? "met" : "NOT MET"}`);
 } finally {
   await env.stop();
 }

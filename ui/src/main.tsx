@@ -1,5 +1,6 @@
 // Start-up: the core with its constant tables, the store with its defaults, the saved state
-// restored over them, and only then the main screen drawn into #root.
+// restored over them, and only then the main screen drawn into #root. The marks split the start-up
+// for the benchmark; they cost a few microseconds.
 import "@fontsource-variable/inter/wght.css";
 import "./styles.css";
 import { render } from "preact";
@@ -8,10 +9,17 @@ import { MainScreen } from "./components/MainScreen";
 import { trackFocusOrigin } from "./focusOrigin";
 import { watchUpdates } from "./updateSchedule";
 
+performance.mark("cambrel:script");
 const core = await loadCore();
+performance.mark("cambrel:core");
 const store = core.createStore();
 store.restoreState();
+performance.mark("cambrel:restored");
 
 trackFocusOrigin();
 const root = document.getElementById("root");
 if (root) render(<MainScreen store={store} watchUpdates={watchUpdates} />, root);
+performance.mark("cambrel:rendered");
+// The first frame needs style and layout anyway; doing them here lets the mark time them.
+document.body.getBoundingClientRect();
+performance.mark("cambrel:laid-out");
