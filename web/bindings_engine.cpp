@@ -76,6 +76,9 @@ val decimalOp(const std::string& op, const std::string& a, const val& b) {
   return val::undefined();
 }
 
+// The text back as it came, for the test of how strings cross into JavaScript.
+std::string echoText(const std::string& text) { return text; }
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(cambrel_engine) {
@@ -87,6 +90,7 @@ EMSCRIPTEN_BINDINGS(cambrel_engine) {
   emscripten::function("trailingNumber", &trailingNumberJs);
   emscripten::function("endsWithOperand", &endsWithOperandJs);
   emscripten::function("decimalOp", &decimalOp);
+  emscripten::function("echoText", &echoText);
 }
 
 }  // namespace cambrel::web

@@ -26,6 +26,8 @@ export interface CambrelFullCore extends CambrelCore, CambrelRates {
   endsWithOperand(text: string): boolean;
   /** Decimal arithmetic over plain texts, for tests and benchmarks. */
   decimalOp(op: string, a: string, b?: string | number): string | number | boolean | null | undefined;
+  /** The text back as it came, for the tests of how texts cross from C++. */
+  echoText(text: string): string;
 }
 
 export function finishCore(raw: unknown): CambrelCore;

@@ -36,3 +36,21 @@ test('both modules give the same screen and the same saved record', () => {
   assert.ok(a.saved, 'the session saved a record');
   assert.deepEqual(b, a);
 });
+
+test('texts cross from C++ into JavaScript unchanged', () => {
+  const texts = [
+    '',
+    'a',
+    '1 234,56 €',
+    'x'.repeat(24),
+    'x'.repeat(25),
+    'é',
+    'é'.repeat(12),
+    'USD\u0000EUR',
+    '\u0000',
+    '中文'.repeat(20),
+    '🇪🇺 and 🇺🇸',
+    `{"state":${JSON.stringify('ü'.repeat(3000))}}`,
+  ];
+  for (const text of texts) assert.equal(full.echoText(text), text, JSON.stringify(text.slice(0, 40)));
+});
