@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/decimal.h"
-#include "engine/result.h"
+#include "base/result.h"
 
 #include <optional>
 #include <string>

@@ -6,9 +6,7 @@
 namespace cambrel::host::settings {
 
 extern const std::string_view kIdentifier;
-extern const std::string_view kMakerName;
 extern const std::string_view kMakerDomain;
-extern const std::string_view kLegalNotice;
 extern const std::string_view kPagePolicy;
 extern const std::string_view kUpdateEndpoint;
 extern const std::string_view kUpdatePubkey;

@@ -3,7 +3,7 @@
 // from constants and the generated asset table; nothing in it changes while the program runs.
 #pragma once
 
-#include "engine/result.h"
+#include "base/result.h"
 #include "host/asset_table.h"
 #include "host/page_policy.h"
 #include "host/permission_table.h"

@@ -2,7 +2,7 @@
 // responsePolicy() derives the header of one HTML response from it; neither touches the document.
 #pragma once
 
-#include "engine/result.h"
+#include "base/result.h"
 
 #include <span>
 #include <string>

@@ -1,5 +1,7 @@
 #include "host/resolve_asset.h"
 
+#include "base/text.h"
+
 #include <brotli/decode.h>
 #include <sodium.h>
 
@@ -63,54 +65,6 @@ std::uint64_t secureNonce() {
   std::uint64_t n = 0;
   randombytes_buf(&n, sizeof n);
   return n;
-}
-
-std::string toValidUtf8(std::string_view in) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(in.size());
-  std::size_t i = 0;
-  while (i < in.size()) {
-    const auto b = static_cast<unsigned char>(in[i]);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    int need = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      need = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    // The lead byte and the continuation bytes that fit form the maximal subpart replaced on failure.
-    std::size_t j = i + 1;
-    for (int k = 0; k < need; ++k, ++j) {
-      if (j >= in.size()) break;
-      const auto c = static_cast<unsigned char>(in[j]);
-      if (c < lo || c > hi) break;
-      lo = 0x80;
-      hi = 0xBF;
-    }
-    if (j - i == static_cast<std::size_t>(need) + 1) {
-      out.append(in.substr(i, j - i));
-    } else {
-      out += kReplacement;
-    }
-    i = j;
-  }
-  return out;
 }
 
 std::string decodeAssetPath(std::string_view path) {

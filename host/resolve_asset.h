@@ -3,7 +3,7 @@
 // decompresses it and, for HTML, builds the response's page policy. It keeps nothing between requests.
 #pragma once
 
-#include "engine/result.h"
+#include "base/result.h"
 #include "host/asset_table.h"
 #include "host/page_policy.h"
 
@@ -36,9 +36,6 @@ std::string decodeAssetPath(std::string_view path);
 
 // By extension, then by the leading bytes (PNG, WOFF2), else application/octet-stream.
 std::string contentTypeFor(std::string_view key, std::string_view bytes);
-
-// Replaces byte sequences that are not UTF-8 by U+FFFD, one per maximal invalid subpart.
-std::string toValidUtf8(std::string_view bytes);
 
 Result<AssetResponse> resolveAsset(const AssetTable& table, const PagePolicy& policy, std::string_view path,
                                    const NonceSource& nonce = secureNonce);

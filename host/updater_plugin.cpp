@@ -1,5 +1,6 @@
 #include "host/updater_plugin.h"
 
+#include "base/version.h"
 #include "host/build_settings.h"
 #include "host/host_context.h"
 #include "host/updater/install_file.h"
@@ -14,8 +15,6 @@ namespace {
 
 using nlohmann::json;
 using updater::FoundUpdate;
-
-constexpr std::string_view kRunningVersion = "0.2.0";
 
 struct UpdateResource {
   FoundUpdate update;
@@ -39,7 +38,7 @@ Result<std::vector<std::string>> headersOf(const json& args) {
 }
 
 json description(std::uint32_t rid, const FoundUpdate& found) {
-  json out = {{"rid", rid}, {"currentVersion", kRunningVersion}, {"version", found.manifest.version}};
+  json out = {{"rid", rid}, {"currentVersion", kProgramVersion}, {"version", found.manifest.version}};
   if (found.manifest.pubDate) out["date"] = *found.manifest.pubDate;
   if (found.manifest.notes) out["body"] = *found.manifest.notes;
   out["rawJson"] = found.manifest.raw;
@@ -72,7 +71,7 @@ void check(const json& args, Respond respond, PluginServices& services) {
   auto headers = headersOf(args);
   if (!headers) return respond(CommandReply::failure(headers.error().message));
   std::thread([settings, headers = std::move(headers).value(), respond = std::move(respond), &services] {
-    auto found = updater::checkForUpdate(settings, headers, kRunningVersion, updater::currentTarget());
+    auto found = updater::checkForUpdate(settings, headers, kProgramVersion, updater::currentTarget());
     services.platform.postToMain([found = std::move(found), respond, &services]() mutable {
       if (!found) return respond(CommandReply::failure(found.error().message));
       if (!found->has_value()) return respond(CommandReply::success(nullptr));
@@ -103,7 +102,7 @@ void download(const json& args, Respond respond, PluginServices& services) {
         },
         [&](std::size_t chunk) { events->send({{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}}); },
         [&] { events->send({{"event", "Finished"}}); }};
-    auto bytes = updater::downloadUpdate(settings, update->update, headers, kRunningVersion, progress);
+    auto bytes = updater::downloadUpdate(settings, update->update, headers, kProgramVersion, progress);
     events->end();
     services.platform.postToMain([bytes = std::move(bytes), respond, &services]() mutable {
       if (!bytes) return respond(CommandReply::failure(bytes.error().message));

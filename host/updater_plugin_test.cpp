@@ -2,6 +2,8 @@
 // by the minisign program; the fake platform stands in for the main loop, the page and the installer.
 #include "host/updater_plugin.h"
 
+#include "base/version.h"
+
 #include "host/testing/fake_platform.h"
 #include "host/updater/minisign.h"
 #include "tests/support/https_server.h"
@@ -74,7 +76,7 @@ class UpdaterPlugin : public ::testing::Test {
 TEST_F(UpdaterPlugin, ChecksDownloadsAndInstallsAVerifiedRelease) {
   const CommandReply checked = call("plugin:updater|check", json::object());
   ASSERT_TRUE(checked.ok) << checked.value;
-  EXPECT_EQ(checked.value["currentVersion"], "0.2.0");
+  EXPECT_EQ(checked.value["currentVersion"], kProgramVersion);
   EXPECT_EQ(checked.value["version"], "0.3.0");
   EXPECT_EQ(checked.value["body"], "Better");
   EXPECT_FALSE(checked.value.contains("date"));

@@ -1,5 +1,6 @@
 #include "rates/numbers.h"
 
+#include "base/text.h"
 #include "engine/decimal.h"
 
 #include <boost/multiprecision/cpp_int.hpp>
@@ -14,21 +15,6 @@ namespace {
 using boost::multiprecision::cpp_int;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The length of the white-space character at text[i] (what \s matches in the page), or 0.
-std::size_t whiteSpaceAt(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char c = byte(i);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-  if (c < 0xC2) return 0;
-  if (c == 0xC2 && i + 1 < text.size() && byte(i + 1) == 0xA0) return 2;  // U+00A0
-  if (i + 2 >= text.size()) return 0;
-  const unsigned cp = ((c & 0x0Fu) << 12) | ((byte(i + 1) & 0x3Fu) << 6) | (byte(i + 2) & 0x3Fu);
-  if ((c & 0xF0) != 0xE0) return 0;
-  const bool space = cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 ||
-                     cp == 0x202F || cp == 0x205F || cp == 0x3000 || cp == 0xFEFF;
-  return space ? 3 : 0;
-}
 
 // Lays out significant digits d1d2…dk with value 0.d1d2…dk × 10^n as Number#toString does.
 std::string layOut(bool negative, const std::string& digits, std::int64_t n) {
@@ -82,7 +68,8 @@ double parseTypedNumber(std::string_view text) {
   std::string s;
   s.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    if (const std::size_t w = whiteSpaceAt(text, i)) {
+    // The page drops what \s matches.
+    if (const std::size_t w = jsWhiteSpaceAt(text, i)) {
       i += w;
       continue;
     }

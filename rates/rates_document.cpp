@@ -5,10 +5,6 @@
 #include <utility>
 #include <vector>
 
-#ifndef CAMBREL_RATES_URL
-#define CAMBREL_RATES_URL "https://rates.cambrel.app"
-#endif
-
 namespace cambrel {
 namespace {
 

@@ -4,7 +4,7 @@
 // It decides nothing about which table is newer: that is the refresh action's job.
 #pragma once
 
-#include "engine/result.h"
+#include "base/result.h"
 #include "rates/rates_map.h"
 #include "services/http.h"
 

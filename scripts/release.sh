@@ -23,7 +23,7 @@ esac
 
 project_version=$(sed -n 's/^project(cambrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 if [ "$version" != "$project_version" ]; then
-  echo "release: the program is version $project_version; set that in CMakeLists.txt to release $version" >&2
+  echo "release: the program is version $project_version, not $version" >&2
   exit 2
 fi
 

@@ -2,7 +2,7 @@
 // the body, and it revalidates any cached copy with the server before using it ("no-cache").
 #pragma once
 
-#include "engine/result.h"
+#include "base/result.h"
 
 #include <functional>
 #include <string>

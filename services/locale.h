@@ -4,7 +4,7 @@
 // formatters, so a call on every key press builds nothing new.
 #pragma once
 
-#include "engine/result.h"
+#include "base/result.h"
 
 #include <cstdint>
 #include <optional>

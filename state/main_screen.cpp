@@ -1,5 +1,6 @@
 #include "state/main_screen.h"
 
+#include "base/text.h"
 #include "rates/catalogue.h"
 #include "rates/conversion.h"
 #include "rates/formatting.h"
@@ -9,21 +10,11 @@ namespace {
 
 constexpr std::string_view kNoValue = "\u2014";
 
-// Characters as the page counts them: a UTF-16 unit each, two for a character beyond U+FFFF.
-std::size_t characterCount(std::string_view text) {
-  std::size_t count = 0;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte & 0xC0) != 0x80) ++count;
-    if (byte >= 0xF0) ++count;
-  }
-  return count;
-}
-
 }  // namespace
 
 TextSize valueTextSize(std::string_view valueText) {
-  const std::size_t length = characterCount(valueText);
+  // Characters as the page counts them.
+  const std::size_t length = utf16Length(valueText);
   if (length <= 11) return {"1.75rem", "2.625rem"};
   if (length <= 14) return {"1.5rem", "2rem"};
   if (length <= 18) return {"1.25rem", "1.75rem"};

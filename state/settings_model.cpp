@@ -1,13 +1,7 @@
 #include "state/settings_model.h"
 
+#include "base/version.h"
 #include "rates/formatting.h"
-
-#ifndef CAMBREL_MAKER_SITE
-#define CAMBREL_MAKER_SITE "https://cambrel.app"
-#endif
-#ifndef CAMBREL_VERSION
-#define CAMBREL_VERSION "0.2.0"
-#endif
 
 namespace cambrel {
 
@@ -21,7 +15,7 @@ MakerSite makerSite(std::string_view address) {
   return MakerSite{std::string(host), base + "/projects/cambrel", base + "/projects/cambrel/privacy", base + "/contact"};
 }
 
-std::string_view programVersion() { return CAMBREL_VERSION; }
+std::string_view programVersion() { return kProgramVersion; }
 
 const MakerSite& builtInMakerSite() {
   static const MakerSite site = makerSite(CAMBREL_MAKER_SITE);

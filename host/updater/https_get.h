@@ -3,7 +3,7 @@
 // callers run it off the main thread. It knows nothing of manifests or signatures.
 #pragma once
 
-#include "engine/result.h"
+#include "base/result.h"
 
 #include <cstdint>
 #include <functional>

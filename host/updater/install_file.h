@@ -3,7 +3,7 @@
 // private directory. It launches nothing (the platform layer does, with installCommand's line).
 #pragma once
 
-#include "engine/result.h"
+#include "base/result.h"
 #include "host/updater/installer.h"
 #include "host/updater/updater_settings.h"
 

@@ -2,7 +2,7 @@
 // builds values: writing the file and launching it belong to the platform layer.
 #pragma once
 
-#include "engine/result.h"
+#include "base/result.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 // verifying bytes against them with libsodium. It never fetches or installs anything.
 #pragma once
 
-#include "engine/result.h"
+#include "base/result.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // and verifying its download. Blocking; the plug-in runs them off the main thread and reports back.
 #pragma once
 
-#include "engine/result.h"
+#include "base/result.h"
 #include "host/updater/https_get.h"
 #include "host/updater/update_manifest.h"
 #include "host/updater/updater_settings.h"

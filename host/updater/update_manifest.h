@@ -3,7 +3,7 @@
 // touches the network or decides on trust; verification is minisign.h's job.
 #pragma once
 
-#include "engine/result.h"
+#include "base/result.h"
 #include "host/updater/semver.h"
 
 #include <nlohmann/json.hpp>
