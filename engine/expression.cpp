@@ -1,13 +1,13 @@
 #include "engine/expression.h"
 
+#include "base/text.h"
+#include "engine/alphabet.h"
+
 #include <algorithm>
 #include <optional>
 
 namespace cambrel {
 namespace {
-
-
-bool isDigitOrPoint(char c) { return (c >= '0' && c <= '9') || c == '.'; }
 
 // A value and whether it was written as a percentage, which lets a sum scale it by its left side.
 struct Operand {
@@ -22,6 +22,23 @@ struct Lexeme {
   TokenType type;
   std::string_view text;
 };
+
+// The one lexer: the token starting at or after `pos` (spaces skipped), or none at the end; `pos`
+// moves past it.
+std::optional<Lexeme> nextLexeme(std::string_view text, std::size_t& pos) {
+  while (pos < text.size() && isExpressionSpace(text[pos])) ++pos;
+  if (pos >= text.size()) return std::nullopt;
+  const std::size_t start = pos;
+  const char c = text[pos++];
+  if (isNumberChar(c)) {
+    while (pos < text.size() && isNumberChar(text[pos])) ++pos;
+    return Lexeme{TokenType::Num, text.substr(start, pos - start)};
+  }
+  if (c == '%') return Lexeme{TokenType::Pct, {}};
+  if (c == '(') return Lexeme{TokenType::Lp, {}};
+  if (c == ')') return Lexeme{TokenType::Rp, {}};
+  return Lexeme{TokenType::Op, text.substr(start, 1)};
+}
 
 class Parser {
  public:
@@ -117,23 +134,9 @@ class Parser {
   bool nextIsOp(char op) const { return hasNext_ && next_.type == TokenType::Op && next_.text[0] == op; }
 
   void advance() {
-    while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
-    hasNext_ = pos_ < text_.size();
-    if (!hasNext_) return;
-    const std::size_t start = pos_;
-    const char c = text_[pos_++];
-    if (isDigitOrPoint(c)) {
-      while (pos_ < text_.size() && isDigitOrPoint(text_[pos_])) ++pos_;
-      next_ = {TokenType::Num, text_.substr(start, pos_ - start)};
-    } else if (c == '%') {
-      next_ = {TokenType::Pct, {}};
-    } else if (c == '(') {
-      next_ = {TokenType::Lp, {}};
-    } else if (c == ')') {
-      next_ = {TokenType::Rp, {}};
-    } else {
-      next_ = {TokenType::Op, text_.substr(start, 1)};
-    }
+    const auto lexeme = nextLexeme(text_, pos_);
+    hasNext_ = lexeme.has_value();
+    if (hasNext_) next_ = *lexeme;
   }
 
   std::string_view text_;
@@ -148,15 +151,9 @@ class Parser {
 std::optional<ExpressionError> checkAlphabet(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (isDigitOrPoint(c) || c == ' ' || c == '+' || c == '-' || c == '*' || c == '/' || c == '%' || c == '(' ||
-        c == ')') {
-      continue;
-    }
+    if (isExpressionChar(c) || isExpressionSpace(c)) continue;
     // Name the whole character, not its first byte, when the text is UTF-8.
-    std::size_t length = 1;
-    const auto lead = static_cast<unsigned char>(c);
-    if (lead >= 0xF0) length = 4; else if (lead >= 0xE0) length = 3; else if (lead >= 0xC0) length = 2;
-    length = std::min(length, text.size() - i);
+    const std::size_t length = std::min(utf8SequenceLength(static_cast<unsigned char>(c)), text.size() - i);
     return ExpressionError{"Unexpected \"" + std::string(text.substr(i, length)) + "\""};
   }
   return std::nullopt;
@@ -178,23 +175,8 @@ std::string_view tokenTypeName(TokenType type) {
 Result<std::vector<Token>, ExpressionError> tokenize(std::string_view text) {
   if (auto error = checkAlphabet(text)) return *error;
   std::vector<Token> tokens;
-  for (std::size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    if (c == ' ') {
-      ++i;
-    } else if (isDigitOrPoint(c)) {
-      std::size_t end = i;
-      while (end < text.size() && isDigitOrPoint(text[end])) ++end;
-      tokens.push_back({TokenType::Num, std::string(text.substr(i, end - i))});
-      i = end;
-    } else if (c == '%' || c == '(' || c == ')') {
-      tokens.push_back({c == '%' ? TokenType::Pct : c == '(' ? TokenType::Lp : TokenType::Rp, {}});
-      ++i;
-    } else {
-      tokens.push_back({TokenType::Op, std::string(1, c)});
-      ++i;
-    }
-  }
+  std::size_t pos = 0;
+  while (const auto lexeme = nextLexeme(text, pos)) tokens.push_back({lexeme->type, std::string(lexeme->text)});
   return tokens;
 }
 
@@ -209,11 +191,7 @@ Result<Decimal, ExpressionError> evaluate(std::string_view text) {
 }
 
 std::optional<Decimal> evaluateLoose(std::string_view text) {
-  while (!text.empty()) {
-    const char last = text.back();
-    if (last != '+' && last != '-' && last != '*' && last != '/' && last != '(') break;
-    text.remove_suffix(1);
-  }
+  text = withoutDanglingEnd(text);
   const int open = openParenCount(text);
   Result<Decimal, ExpressionError> value = ExpressionError{""};
   if (open > 0) {

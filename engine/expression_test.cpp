@@ -1,5 +1,7 @@
 #include "engine/expression.h"
 
+#include "engine/alphabet.h"
+
 #include "tests/support/cases.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +73,26 @@ TEST(Tokenize, SplitsIntoTokens) {
       EXPECT_EQ((*got)[i].value, c["want"][i].value("value", ""));
     }
   }
+}
+
+// History stores the calculation without what still waits for an operand; evaluateLoose reads the
+// same text.
+TEST(Alphabet, DanglingEndDropsTheWholeTrailingRun) {
+  struct {
+    std::string_view in, want;
+  } cases[] = {{"5*(-", "5"}, {"5*(2+", "5*(2"}, {"5%+", "5%"}, {"(5)-", "(5)"}, {"((", ""}, {"", ""}, {"-", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(withoutDanglingEnd(c.in), c.want);
+  }
+}
+
+// The keypad's alphabet has no space; the evaluator reads one between tokens all the same.
+TEST(Alphabet, SpacesAreTheEvaluatorsAloneNotTheKeypads) {
+  for (const char c : std::string_view("0123456789.+-*/%()")) EXPECT_TRUE(isExpressionChar(c)) << c;
+  for (const char c : std::string_view(" x,=^e")) EXPECT_FALSE(isExpressionChar(c)) << c;
+  EXPECT_TRUE(evaluate("1 + 2").ok());
+  EXPECT_FALSE(evaluate("1\t+ 2").ok());
 }
 
 TEST(OpenParenCount, CountsRegardlessOfOrder) {

@@ -1,12 +1,10 @@
 #include "engine/keypad.h"
 
+#include "engine/alphabet.h"
 #include "engine/expression.h"
 
 namespace cambrel {
 namespace {
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/'; }
 
 std::string append(std::string_view expression, std::string_view tail) {
   std::string out;
@@ -71,14 +69,14 @@ std::string applyKey(std::string_view expression, std::string_view key) {
 
 std::string_view trailingNumber(std::string_view expression) {
   std::size_t start = expression.size();
-  while (start > 0 && (isDigit(expression[start - 1]) || expression[start - 1] == '.')) --start;
+  while (start > 0 && isNumberChar(expression[start - 1])) --start;
   return expression.substr(start);
 }
 
 bool endsWithOperand(std::string_view expression) {
   if (expression.empty()) return false;
   const char last = expression.back();
-  return isDigit(last) || last == '.' || last == ')' || last == '%';
+  return isNumberChar(last) || last == ')' || last == '%';
 }
 
 bool startsNumber(std::string_view key) { return key == "." || (key.size() == 1 && isDigit(key[0])); }

@@ -1,5 +1,6 @@
 #include "state/app_state.h"
 
+#include "engine/alphabet.h"
 #include "engine/expression.h"
 
 namespace cambrel {
@@ -40,8 +41,7 @@ bool hasOperator(std::string_view text) {
 
 bool isExpressionText(std::string_view text) {
   for (const char c : text) {
-    const bool digit = c >= '0' && c <= '9';
-    if (!digit && std::string_view(".+-*/%()").find(c) == std::string_view::npos) return false;
+    if (!isExpressionChar(c)) return false;
   }
   return true;
 }

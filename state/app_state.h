@@ -60,7 +60,7 @@ using StatePtr = std::shared_ptr<const AppState>;
 // "-5" is a plain negative number, "5-3" and "-5+1" are calculations.
 bool hasOperator(std::string_view text);
 
-// Every character is one of the expression alphabet "0"-"9" . + - * / % ( ).
+// Every character is one the keypad writes (engine/alphabet.h): no spaces.
 bool isExpressionText(std::string_view text);
 
 // What the store accepts as a currency code: 1 to 16 ASCII letters and digits. Relay tables are not

@@ -1,5 +1,6 @@
 #include "state/history.h"
 
+#include "engine/alphabet.h"
 #include "engine/expression.h"
 #include "rates/conversion.h"
 
@@ -23,14 +24,9 @@ std::string toBase36(std::int64_t value) {
   return digits;
 }
 
-std::string_view trimCalculation(std::string_view expr) {
-  const std::size_t end = expr.find_last_not_of("+-*/(");
-  return end == std::string_view::npos ? std::string_view() : expr.substr(0, end + 1);
-}
-
 std::optional<HistoryEntry> historyEntryFor(const AppState& state, std::int64_t nowMs, LocaleService& locale) {
   if (!state.keepHistory || state.fresh) return std::nullopt;
-  const std::string_view calculation = trimCalculation(state.expr);
+  const std::string_view calculation = withoutDanglingEnd(state.expr);
   const auto value = evaluateLoose(calculation);
   if (!value || value->isZero()) return std::nullopt;
 

@@ -21,10 +21,6 @@ inline constexpr std::int64_t kHistoryMergeMs = 60000;
 // Lower-case base 36 without leading zeros: 1700000000000 is "loyw3v28".
 std::string toBase36(std::int64_t value);
 
-// The expression without its trailing run of "+", "-", "*", "/" and "(": "5*(-" gives "5",
-// "5*(2+" gives "5*(2". A "%" or ")" ends the run.
-std::string_view trimCalculation(std::string_view expr);
-
 // The entry recordHistory would store for this state at `nowMs`: none while the expression is
 // fresh or recording is off, and none when the trimmed expression has no value or is worth zero.
 // Currencies the rates cannot reach are left out of `values`; the active one is always there.

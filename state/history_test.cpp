@@ -26,16 +26,6 @@ TEST(History, IdsAreBase36OfTheTime) {
   EXPECT_EQ(toBase36(-35), "-z");
 }
 
-TEST(History, TrimmingDropsTheWholeTrailingRun) {
-  struct {
-    std::string_view in, want;
-  } cases[] = {{"5*(-", "5"}, {"5*(2+", "5*(2"}, {"5%+", "5%"}, {"(5)-", "(5)"}, {"((", ""}, {"", ""}, {"-", ""}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.in);
-    EXPECT_EQ(trimCalculation(c.in), c.want);
-  }
-}
-
 TEST(History, PushSkipsMergesOrInserts) {
   const HistoryList one = listOf({entry("12", 1000)});
 
