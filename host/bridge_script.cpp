@@ -6,61 +6,82 @@ namespace cambrel::host {
 
 namespace {
 
-// The key lives only in this closure: no function the page can reach holds it in its own source text,
-// and the globals the bridge needs are taken before any page script could replace them.
+// The key lives only in this closure: no function the page can reach holds it in its own source text.
+// Every function the bridge calls is taken before any page script runs and called through the captured
+// Reflect.apply, and the message that carries the key is a string put together with "+" from
+// primitives, so no prototype hook, replaced global or toJSON the page installs later ever sees it.
 constexpr std::string_view kBridge = R"js((() => {
   "use strict";
   if (window.location.origin !== @ORIGIN@ || window.top !== window || "hostBridge" in window) return;
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const channel = handlers && handlers[@HANDLER@];
+  if (!channel) return;
   const key = @KEY@;
-  const endpoint = @ENDPOINT@;
-  const send = window.fetch.bind(window);
+  const apply = Reflect.apply;
+  const post = channel.postMessage;
+  const then = Promise.prototype.then;
+  const PromiseOf = Promise;
   const stringify = JSON.stringify;
   const parse = JSON.parse;
-  const encode = encodeURIComponent;
-  const random = (buffer) => crypto.getRandomValues(buffer);
+  const toText = String;
+  const cryptoObject = window.crypto;
+  const getRandomValues = Crypto.prototype.getRandomValues;
+  const Uint32 = Uint32Array;
   const callbacks = new Map();
+  const mapGet = Map.prototype.get, mapSet = Map.prototype.set, mapHas = Map.prototype.has, mapDelete = Map.prototype.delete;
+  const defineProperty = Object.defineProperty;
+  const freeze = Object.freeze;
 
-  const invoke = (name, args = {}, options = {}) =>
-    // No prototype: the fetch options are read member by member, and an inherited getter must not
-    // see the body.
-    send(endpoint + encode(String(name)), {
-      __proto__: null,
-      method: "POST",
-      body: stringify({ key, args: args ?? {}, headers: options?.headers ?? null }),
-      cache: "no-store",
-      credentials: "omit",
-    }).then(
-      (response) =>
-        response.text().then((text) => {
-          const value = text === "" ? null : parse(text);
-          if (response.ok) return value;
-          throw value;
-        }),
-      (error) => {
-        throw String(error && error.message ? error.message : error);
+  const failed = (error) => new PromiseOf((resolve, reject) => reject(error));
+  const errorText = (error) => toText(error !== null && typeof error === "object" && "message" in error ? error.message : error);
+
+  const invoke = (name, args = {}) => {
+    let text;
+    try {
+      const argsText = stringify(args ?? {});
+      text = key + "\n" + toText(name) + "\n" + (typeof argsText === "string" ? argsText : "{}");
+    } catch (error) {
+      return failed(errorText(error));
+    }
+    let sent;
+    try {
+      sent = apply(post, channel, [text]);
+    } catch (error) {
+      return failed(errorText(error));
+    }
+    return apply(then, sent, [
+      (answer) => {
+        if (typeof answer !== "string") throw "the host gave no answer";
+        const reply = parse(answer);
+        if (reply.ok === true) return reply.value;
+        throw reply.value;
       },
-    );
+      (error) => {
+        throw errorText(error);
+      },
+    ]);
+  };
 
   const transformCallback = (callback, once = false) => {
     let id;
-    do id = random(new Uint32Array(1))[0]; while (id === 0 || callbacks.has(id));
-    callbacks.set(id, { callback, once: Boolean(once) });
+    do id = apply(getRandomValues, cryptoObject, [new Uint32(1)])[0]; while (id === 0 || apply(mapHas, callbacks, [id]));
+    apply(mapSet, callbacks, [id, { __proto__: null, callback, once: Boolean(once) }]);
     return id;
   };
   const unregisterCallback = (id) => {
-    callbacks.delete(id);
+    apply(mapDelete, callbacks, [id]);
   };
   // The host calls a registered page function through this; unknown ids are dropped.
   const deliver = (id, payload) => {
-    const entry = callbacks.get(id);
+    const entry = apply(mapGet, callbacks, [id]);
     if (!entry) return;
-    if (entry.once) callbacks.delete(id);
-    entry.callback?.(payload);
+    if (entry.once) apply(mapDelete, callbacks, [id]);
+    if (typeof entry.callback === "function") entry.callback(payload);
   };
 
-  const bridge = Object.freeze({ invoke, transformCallback, unregisterCallback });
-  Object.defineProperty(window, "hostBridge", { value: bridge, enumerable: true });
-  Object.defineProperty(window, "__cambrelDeliver", { value: deliver });
+  const bridge = freeze({ invoke, transformCallback, unregisterCallback });
+  defineProperty(window, "hostBridge", { __proto__: null, value: bridge, enumerable: true });
+  defineProperty(window, "__cambrelDeliver", { __proto__: null, value: deliver });
 })();
 )js";
 
@@ -97,10 +118,10 @@ std::string jsString(std::string_view s) { return nlohmann::json(std::string(s))
 
 }  // namespace
 
-std::string bridgeScript(std::string_view origin, std::string_view endpoint, const InvokeKey& key) {
+std::string bridgeScript(std::string_view origin, const InvokeKey& key) {
   std::string script(kBridge);
   replace(script, "@ORIGIN@", jsString(origin));
-  replace(script, "@ENDPOINT@", jsString(endpoint));
+  replace(script, "@HANDLER@", jsString(kCommandHandler));
   replace(script, "@KEY@", jsString(key.text()));
   return script;
 }

@@ -6,6 +6,7 @@
 #include "host/command_router.h"
 #include "host/platform.h"
 #include "host/resource_table.h"
+#include "host/workers.h"
 #include "host/updater/updater_settings.h"
 
 #include <array>
@@ -21,6 +22,8 @@ struct PluginServices {
   Platform& platform;
   ResourceTable& resources;
   const updater::UpdaterSettings& updater;
+  // Long work runs here, never on a thread of its own: the shell stops and joins it on close.
+  Workers& workers;
 };
 
 struct Plugin {

@@ -66,7 +66,8 @@ TEST(Plugins, InstallTheCommandsThePageUses) {
   FakePlatform platform;
   cambrel::host::ResourceTable resources;
   const cambrel::updater::UpdaterSettings updater;
-  cambrel::host::PluginServices services{platform, resources, updater};
+  cambrel::host::Workers workers(platform);
+  cambrel::host::PluginServices services{platform, resources, updater, workers};
   CommandRouter router(InvokeKey::fromText("k"), PermissionTable::forMainWindow());
   for (auto plugin : {cambrel::host::openerPlugin(), cambrel::host::processPlugin()}) plugin.install(router, services);
   cambrel::host::installShellCommands(router, services);
@@ -90,7 +91,7 @@ TEST(Plugins, InstallTheCommandsThePageUses) {
   EXPECT_EQ(platform.toggles, 1);
 
   EXPECT_TRUE(call("plugin:resources|close", {{"rid", rid}})->ok);
-  EXPECT_EQ(resources.get(rid), nullptr);
+  EXPECT_EQ(resources.get<int>(rid), nullptr);
   const auto again = call("plugin:resources|close", {{"rid", rid}});
   EXPECT_FALSE(again->ok);
   EXPECT_EQ(again->value.get<std::string>(), "resource id " + std::to_string(rid) + " is not valid");

@@ -6,9 +6,8 @@
 #include "host/updater/install_file.h"
 #include "host/updater/update_check.h"
 
-#include <atomic>
 #include <charconv>
-#include <thread>
+#include <stop_token>
 
 namespace cambrel::host {
 namespace {
@@ -24,19 +23,6 @@ struct BytesResource {
   std::vector<std::uint8_t> bytes;
 };
 
-// The caller's optional { name: value } headers.
-Result<std::vector<std::string>> headersOf(const json& args) {
-  if (!args.is_object() || !args.contains("headers") || args["headers"].is_null()) return std::vector<std::string>{};
-  const json& headers = args["headers"];
-  if (!headers.is_object()) return Error{"invalid args `headers`: expected an object of texts"};
-  std::vector<std::pair<std::string, std::string>> pairs;
-  for (const auto& [name, value] : headers.items()) {
-    if (!value.is_string()) return Error{"invalid args `headers`: expected an object of texts"};
-    pairs.emplace_back(name, value.get<std::string>());
-  }
-  return updater::headerLines(pairs);
-}
-
 json description(std::uint32_t rid, const FoundUpdate& found) {
   json out = {{"rid", rid}, {"currentVersion", kProgramVersion}, {"version", found.manifest.version}};
   if (found.manifest.pubDate) out["date"] = *found.manifest.pubDate;
@@ -46,40 +32,50 @@ json description(std::uint32_t rid, const FoundUpdate& found) {
 }
 
 // Messages on one page channel, numbered from 0 in the order they are sent; the last is the end marker.
+// Sent from the download's worker, delivered on the main thread in posting order.
 class Channel {
  public:
-  Channel(Platform& platform, std::uint32_t id) : platform_(platform), id_(id) {}
-  // From any thread: the message is posted to the main thread, which delivers in posting order.
-  void send(json message) {
-    const auto index = next_++;
-    post({{"index", index}, {"message", std::move(message)}});
-  }
+  Channel(Workers& workers, Platform& platform, std::uint32_t id) : workers_(workers), platform_(platform), id_(id) {}
+  void send(json message) { post({{"index", next_++}, {"message", std::move(message)}}); }
   void end() { post({{"index", next_++}, {"end", true}}); }
 
  private:
-  void post(json payload) {
-    platform_.postToMain([&platform = platform_, id = id_, text = payload.dump()] { platform.callPage(id, text); });
+  void post(const json& payload) {
+    workers_.post([&platform = platform_, id = id_, text = payload.dump()] { platform.callPage(id, text); });
   }
+  Workers& workers_;
   Platform& platform_;
   std::uint32_t id_;
-  std::atomic<std::uint64_t> next_{0};
+  std::uint64_t next_ = 0;
 };
 
-void check(const json& args, Respond respond, PluginServices& services) {
+// The page's own headers never reach the update server: they could name another host or forge what
+// the updater says about itself.
+const std::vector<std::string> kNoExtraHeaders;
+
+std::function<bool()> cancelledBy(std::stop_token stop) {
+  return [stop] { return stop.stop_requested(); };
+}
+
+void busy(const Respond& respond, std::string_view what) {
+  respond(CommandReply::failure("An update " + std::string(what) + " is already running"));
+}
+
+void check(const json&, Respond respond, PluginServices& services) {
   const updater::UpdaterSettings& settings = services.updater;
   if (settings.pubkey.empty()) return respond(CommandReply::failure("Updates are off: this build has no update key"));
-  auto headers = headersOf(args);
-  if (!headers) return respond(CommandReply::failure(headers.error().message));
-  std::thread([settings, headers = std::move(headers).value(), respond = std::move(respond), &services] {
-    auto found = updater::checkForUpdate(settings, headers, kProgramVersion, updater::currentTarget());
-    services.platform.postToMain([found = std::move(found), respond, &services]() mutable {
+  auto job = [settings, &resources = services.resources](std::stop_token stop) -> Workers::MainStep {
+    auto found = updater::checkForUpdate(settings, kNoExtraHeaders, kProgramVersion, updater::currentTarget(),
+                                         cancelledBy(stop));
+    return [found = std::move(found), &resources](const Respond& respond) mutable {
       if (!found) return respond(CommandReply::failure(found.error().message));
       if (!found->has_value()) return respond(CommandReply::success(nullptr));
       auto resource = std::make_shared<UpdateResource>(UpdateResource{std::move(**found)});
-      const std::uint32_t rid = services.resources.add(resource);
+      const std::uint32_t rid = resources.add(resource);
       respond(CommandReply::success(description(rid, resource->update)));
-    });
-  }).detach();
+    };
+  };
+  if (!services.workers.start(Workers::Lane::Check, std::move(job), respond)) busy(respond, "check");
 }
 
 void download(const json& args, Respond respond, PluginServices& services) {
@@ -87,29 +83,28 @@ void download(const json& args, Respond respond, PluginServices& services) {
   if (!rid) return respond(invalidArgument("download", "rid", "a resource id"));
   const auto channel = args.is_object() && args.contains("onEvent") ? channelId(args["onEvent"]) : std::nullopt;
   if (!channel) return respond(invalidArgument("download", "onEvent", "a channel"));
-  auto update = std::static_pointer_cast<UpdateResource>(services.resources.get(*rid));
+  auto update = services.resources.get<UpdateResource>(*rid);
   if (!update) return respond(CommandReply::failure("resource id " + std::to_string(*rid) + " is not valid"));
-  auto headers = headersOf(args);
-  if (!headers) return respond(CommandReply::failure(headers.error().message));
 
-  std::thread([settings = services.updater, update, headers = std::move(headers).value(), id = *channel,
-               respond = std::move(respond), &services] {
-    auto events = std::make_shared<Channel>(services.platform, id);
+  auto job = [settings = services.updater, update, id = *channel, &workers = services.workers,
+              &platform = services.platform, &resources = services.resources](std::stop_token stop) -> Workers::MainStep {
+    Channel events(workers, platform, id);
     updater::HttpsProgress progress{
         [&](std::optional<std::uint64_t> length) {
-          events->send({{"event", "Started"},
-                        {"data", {{"contentLength", length ? json(*length) : json(nullptr)}}}});
+          events.send({{"event", "Started"}, {"data", {{"contentLength", length ? json(*length) : json(nullptr)}}}});
         },
-        [&](std::size_t chunk) { events->send({{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}}); },
-        [&] { events->send({{"event", "Finished"}}); }};
-    auto bytes = updater::downloadUpdate(settings, update->update, headers, kProgramVersion, progress);
-    events->end();
-    services.platform.postToMain([bytes = std::move(bytes), respond, &services]() mutable {
+        [&](std::size_t chunk) { events.send({{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}}); },
+        [&] { events.send({{"event", "Finished"}}); }};
+    auto bytes = updater::downloadUpdate(settings, update->update, kNoExtraHeaders, kProgramVersion, progress,
+                                         cancelledBy(stop));
+    events.end();
+    return [bytes = std::move(bytes), &resources](const Respond& respond) mutable {
       if (!bytes) return respond(CommandReply::failure(bytes.error().message));
-      const auto rid = services.resources.add(std::make_shared<BytesResource>(BytesResource{std::move(bytes).value()}));
+      const auto rid = resources.add(std::make_shared<BytesResource>(BytesResource{std::move(bytes).value()}));
       respond(CommandReply::success(rid));
-    });
-  }).detach();
+    };
+  };
+  if (!services.workers.start(Workers::Lane::Download, std::move(job), respond)) busy(respond, "download");
 }
 
 void install(const json& args, Respond respond, PluginServices& services) {
@@ -117,26 +112,27 @@ void install(const json& args, Respond respond, PluginServices& services) {
   const auto bytesRid = resourceIdArgument(args, "bytesRid");
   if (!updateRid) return respond(invalidArgument("install", "updateRid", "a resource id"));
   if (!bytesRid) return respond(invalidArgument("install", "bytesRid", "a resource id"));
-  auto update = std::static_pointer_cast<UpdateResource>(services.resources.get(*updateRid));
-  auto bytes = std::static_pointer_cast<BytesResource>(services.resources.get(*bytesRid));
+  auto update = services.resources.get<UpdateResource>(*updateRid);
+  auto bytes = services.resources.get<BytesResource>(*bytesRid);
   if (!update || !bytes) return respond(CommandReply::failure("the update or its download is not valid"));
-  // The bytes installed are the very bytes that were verified; they are used once.
-  services.resources.close(*bytesRid);
-  std::thread([settings = services.updater, update, bytes, respond = std::move(respond), &services] {
+  auto job = [settings = services.updater, update, bytes, &platform = services.platform](std::stop_token) -> Workers::MainStep {
     auto prepared = updater::prepareInstaller(bytes->bytes, update->update.manifest.version);
     std::optional<std::string> error;
     if (!prepared) {
       error = prepared.error().message;
     } else {
       const auto command = updater::installCommand(*prepared, settings);
-      error = services.platform.runInstaller(command.file, command.arguments);
+      error = platform.runInstaller(command.file, command.arguments);
       std::error_code ignored;
       std::filesystem::remove_all(prepared->directory, ignored);
     }
-    services.platform.postToMain([error, respond] {
+    return [error](const Respond& respond) {
       respond(error ? CommandReply::failure(*error) : CommandReply::success());
-    });
-  }).detach();
+    };
+  };
+  if (!services.workers.start(Workers::Lane::Install, std::move(job), respond)) return busy(respond, "install");
+  // The bytes installed are the very bytes that were verified; they are used once.
+  services.resources.close(*bytesRid);
 }
 
 std::vector<std::string> splitArguments(std::string_view text) {

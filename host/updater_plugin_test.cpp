@@ -28,6 +28,8 @@ class UpdaterPlugin : public ::testing::Test {
   void SetUp() override {
     root_ = fs::temp_directory_path() / ("cambrel-plugin-" + std::to_string(::getpid()));
     fs::create_directories(root_);
+    // The server appends every request it gets here.
+    ::setenv("CAMBREL_SERVER_LOG", (root_ / "requests.log").c_str(), 1);
     shell("minisign -G -W -p k.pub -s k.key");
     std::ofstream(root_ / "cambrel.deb", std::ios::binary) << "!<arch>\ndebian-binary   version 0.3.0";
     shell("minisign -S -s k.key -m cambrel.deb -x cambrel.sig -t 'timestamp:1\tfile:cambrel.deb\tversion:0.3.0'");
@@ -43,11 +45,12 @@ class UpdaterPlugin : public ::testing::Test {
     settings_.pubkey = encodeBase64(readFile(root_ / "k.pub"));
     settings_.caBundle = server_->caBundle();
     router_.emplace(key_, PermissionTable::forMainWindow());
-    services_.emplace(PluginServices{platform_, resources_, settings_});
+    services_.emplace(PluginServices{platform_, resources_, settings_, workers_});
     plugin_.install(*router_, *services_);
   }
   void TearDown() override {
     server_.reset();
+    ::unsetenv("CAMBREL_SERVER_LOG");
     fs::remove_all(root_);
   }
   void shell(const std::string& command) {
@@ -68,6 +71,7 @@ class UpdaterPlugin : public ::testing::Test {
   InvokeKey key_ = InvokeKey::generate();
   testing::FakePlatform platform_;
   ResourceTable resources_;
+  Workers workers_{platform_};
   std::optional<CommandRouter> router_;
   std::optional<PluginServices> services_;
   Plugin plugin_ = updaterPlugin();
@@ -113,7 +117,6 @@ TEST_F(UpdaterPlugin, RefusesBadRequestsAndReportsFailures) {
   EXPECT_EQ(call("plugin:updater|download", {{"rid", 99}, {"onEvent", "__CHANNEL__:1"}}).value,
             "resource id 99 is not valid");
   EXPECT_FALSE(call("plugin:updater|download", {{"rid", 1}, {"onEvent", "channel"}}).ok);
-  EXPECT_FALSE(call("plugin:updater|check", {{"headers", {{"X-A", "b\r\nX-Evil: 1"}}}}).ok);
 
   platform_.installerError = "The installer did not finish: exited with 126";
   const CommandReply checked = call("plugin:updater|check", json::object());
@@ -125,6 +128,47 @@ TEST_F(UpdaterPlugin, RefusesBadRequestsAndReportsFailures) {
 
   settings_.pubkey.clear();
   EXPECT_EQ(call("plugin:updater|check", json::object()).value, "Updates are off: this build has no update key");
+}
+
+TEST_F(UpdaterPlugin, PageHeadersNeverReachTheUpdateServer) {
+  const json headers = {{"Host", "evil.example"}, {"X-Page", "1"}, {"User-Agent", "forged"}};
+  const CommandReply checked = call("plugin:updater|check", {{"headers", headers}});
+  ASSERT_TRUE(checked.ok) << checked.value;
+  const CommandReply downloaded =
+      call("plugin:updater|download", {{"rid", checked.value["rid"]}, {"onEvent", "__CHANNEL__:1"}, {"headers", headers}});
+  ASSERT_TRUE(downloaded.ok) << downloaded.value;
+  const std::string log = readFile(root_ / "requests.log");
+  EXPECT_NE(log.find("GET /files/latest.json application/json Cambrel-updater/0.2.0 127.0.0.1:"), std::string::npos) << log;
+  EXPECT_NE(log.find("GET /files/cambrel.deb application/octet-stream Cambrel-updater/0.2.0 127.0.0.1:"), std::string::npos) << log;
+  for (const char* planted : {"evil.example", "x-page", "forged"}) EXPECT_EQ(log.find(planted), std::string::npos) << planted;
+}
+
+TEST_F(UpdaterPlugin, RunsOneCheckAndOneDownloadAtATime) {
+  // Many overlapping calls: one runs, the others are told so at once and start no thread of their own.
+  std::vector<CommandReply> answers;
+  for (int i = 0; i < 50; ++i) {
+    router_->dispatch({"plugin:updater|check", key_.text(), json::object(), "main"},
+                      [&](CommandReply r) { answers.push_back(std::move(r)); });
+  }
+  EXPECT_EQ(answers.size(), 49u);
+  for (const CommandReply& r : answers) EXPECT_EQ(r.value, "An update check is already running");
+  ASSERT_TRUE(platform_.runUntil([&] { return answers.size() == 50; }));
+  ASSERT_TRUE(answers.back().ok) << answers.back().value;
+  // Once it has answered, the next check runs.
+  EXPECT_TRUE(call("plugin:updater|check", json::object()).ok);
+}
+
+TEST_F(UpdaterPlugin, ResourceIdsOfAnotherKindAreNotFound) {
+  const CommandReply checked = call("plugin:updater|check", json::object());
+  const json updateRid = checked.value["rid"];
+  const CommandReply downloaded = call("plugin:updater|download", {{"rid", updateRid}, {"onEvent", "__CHANNEL__:1"}});
+  ASSERT_TRUE(downloaded.ok) << downloaded.value;
+  // The bytes' id given where an update is wanted, and the other way round.
+  EXPECT_EQ(call("plugin:updater|download", {{"rid", downloaded.value}, {"onEvent", "__CHANNEL__:2"}}).value,
+            "resource id " + downloaded.value.dump() + " is not valid");
+  EXPECT_EQ(call("plugin:updater|install", {{"updateRid", downloaded.value}, {"bytesRid", updateRid}}).value,
+            "the update or its download is not valid");
+  EXPECT_TRUE(platform_.installers.empty());
 }
 
 TEST(ChannelId, ReadsOnlyTheChannelForm) {

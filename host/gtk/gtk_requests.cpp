@@ -1,23 +1,16 @@
-// The requests of the web view: assets of the application origin, commands at the endpoint, and the
-// navigation rules that keep the view on the application origin.
+// The requests of the web view, glued to the shell core: assets of the application origin, command
+// messages from the bridge, and navigation decisions.
 #include "host/gtk/gtk_shell.h"
 
 #include "host/resolve_asset.h"
 
 #include <libsoup/soup.h>
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
 
 namespace cambrel::host::gtk {
 
 namespace {
-
-using nlohmann::json;
-
-// Commands carry small JSON objects; anything this large is not from the bridge.
-constexpr gsize kMaxCommandBody = 16 * 1024 * 1024;
 
 void finish(WebKitURISchemeRequest* request, guint status, const char* contentType, std::string body,
             SoupMessageHeaders* headers) {
@@ -37,29 +30,10 @@ void finish(WebKitURISchemeRequest* request, guint status, const char* contentTy
   webkit_uri_scheme_request_finish_with_response(request, response);
 }
 
-std::optional<std::string> readBody(WebKitURISchemeRequest* request) {
-  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
-  if (!body) return std::string();
-  std::string out;
-  char chunk[16384];
-  for (;;) {
-    gsize read = 0;
-    if (!g_input_stream_read_all(body, chunk, sizeof chunk, &read, nullptr, nullptr)) return std::nullopt;
-    out.append(chunk, read);
-    if (out.size() > kMaxCommandBody) return std::nullopt;
-    if (read < sizeof chunk) return out;
-  }
-}
-
-bool isAppUri(const char* uri) {
-  const std::string prefix = std::string(kAppOrigin) + "/";
-  return uri && (std::string_view(uri) == kAppOrigin || std::string_view(uri).starts_with(prefix));
-}
-
 }  // namespace
 
 void GtkShell::serveAsset(WebKitURISchemeRequest* request) {
-  Result<AssetResponse> asset = resolveAsset(*context_.assets, context_.policy,
+  Result<AssetResponse> asset = resolveAsset(*core_.context().assets, core_.context().policy,
                                              webkit_uri_scheme_request_get_path(request));
   if (!asset) {
     g_autoptr(GError) error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, asset.error().message.c_str());
@@ -71,43 +45,28 @@ void GtkShell::serveAsset(WebKitURISchemeRequest* request) {
   finish(request, 200, asset->contentType.c_str(), std::move(asset.value().body), headers);
 }
 
-void GtkShell::serveCommand(WebKitURISchemeRequest* request) {
-  SoupMessageHeaders* in = webkit_uri_scheme_request_get_http_headers(request);
-  const char* origin = in ? soup_message_headers_get_one(in, "Origin") : nullptr;
-  const char* method = webkit_uri_scheme_request_get_http_method(request);
-  // Only the main window's document on the application origin may call; its key is checked next.
-  if (webkit_uri_scheme_request_get_web_view(request) != view_ || !origin || std::string_view(origin) != kAppOrigin ||
-      !method || std::string_view(method) != "POST") {
-    finish(request, 403, "application/json", json("Refused: commands come only from the application").dump(),
-           nullptr);
-    return;
+void GtkShell::refuseEndpointRequest(WebKitURISchemeRequest* request) {
+  // Commands arrive as script messages only. Whatever a page sends here is answered without its body
+  // ever being read: reading a Blob or file body is where WebKit itself can fail.
+  finish(request, 403, "application/json", R"("Refused: commands go through the bridge")", nullptr);
+}
+
+void GtkShell::serveCommand(JSCValue* message, WebKitScriptMessageReply* reply) {
+  // Only a string can be a command; any other value is refused unread, as a message without the key.
+  std::string text;
+  if (jsc_value_is_string(message)) {
+    g_autofree char* chars = jsc_value_to_string(message);
+    if (chars) text = chars;
   }
-  auto refuse = [request](std::string_view why) {
-    SoupMessageHeaders* out = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(out, "Access-Control-Allow-Origin", std::string(kAppOrigin).c_str());
-    finish(request, 400, "application/json", json(std::string(why)).dump(), out);
-  };
-
-  InvokeRequest invoke;
-  g_autofree char* name = g_uri_unescape_string(webkit_uri_scheme_request_get_path(request), nullptr);
-  if (!name || name[0] != '/') return refuse("Refused: the request names no command");
-  invoke.command = name + 1;
-  invoke.windowLabel = windowLabel_;
-  const std::optional<std::string> body = readBody(request);
-  if (!body) return refuse("Refused: the request body cannot be read");
-  const json message = json::parse(*body, nullptr, false);
-  if (!message.is_object()) return refuse("Refused: the request body is not a command");
-  if (message.contains("key") && message["key"].is_string()) invoke.key = message["key"].get<std::string>();
-  if (message.contains("args") && !message["args"].is_null()) invoke.args = message["args"];
-
-  // The reply may come later (after the page has gone, too): the request stays alive until then.
-  g_object_ref(request);
-  auto held = std::shared_ptr<WebKitURISchemeRequest>(request, [](WebKitURISchemeRequest* r) { g_object_unref(r); });
-  router_.dispatch(invoke, [held](CommandReply reply) {
-    SoupMessageHeaders* out = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(out, "Access-Control-Allow-Origin", std::string(kAppOrigin).c_str());
-    soup_message_headers_append(out, "Cache-Control", "no-store");
-    finish(held.get(), reply.ok ? 200 : 400, "application/json", reply.value.dump(), out);
+  // The reply may come later (after the page has gone, too): it and its context stay alive until then.
+  auto held = std::shared_ptr<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply),
+                                                         &webkit_script_message_reply_unref);
+  auto context = std::shared_ptr<JSCContext>(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
+                                             [](JSCContext* c) { g_object_unref(c); });
+  const char* document = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+  core_.handleCommand(document ? document : "", text, windowLabel_, [held, context](std::string answer) {
+    g_autoptr(JSCValue) value = jsc_value_new_string(context.get(), answer.c_str());
+    webkit_script_message_reply_return_value(held.get(), value);
   });
 }
 
@@ -116,13 +75,25 @@ bool GtkShell::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecision
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && isAppUri(uri)) return false;
-  // Everything else stays out of the view. A link the user followed to an address the opener may
-  // open goes to the desktop's browser instead, as a click on a "_blank" link does.
+  NavigationRequest request;
+  request.uri = uri ? uri : "";
+  request.kind = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? NavigationRequest::Kind::NewWindow
+                                                                      : NavigationRequest::Kind::Navigation;
+  request.userGesture = webkit_navigation_action_is_user_gesture(action);
+  request.linkClicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  const NavigationVerdict verdict = decideNavigation(request);
+  switch (verdict) {
+    case NavigationVerdict::Allow:
+      return false;
+    case NavigationVerdict::OpenInBrowser:
+      webkit_policy_decision_ignore(decision);
+      openWithDefaultHandler(uri);
+      return true;
+    case NavigationVerdict::Ignore:
+      webkit_policy_decision_ignore(decision);
+      return true;
+  }
   webkit_policy_decision_ignore(decision);
-  const bool userFollowed = webkit_navigation_action_is_user_gesture(action) &&
-                            webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-  if (uri && userFollowed && inOpenerScope(uri)) openWithDefaultHandler(uri);
   return true;
 }
 

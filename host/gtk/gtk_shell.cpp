@@ -1,6 +1,8 @@
 #include "host/gtk/gtk_shell.h"
 
 #include "host/bridge_script.h"
+
+#include <utility>
 #include "host/gtk/color_scheme.h"
 
 #include <cstdio>
@@ -16,7 +18,13 @@ void onAssetRequest(WebKitURISchemeRequest* request, gpointer shell) {
 }
 
 void onCommandRequest(WebKitURISchemeRequest* request, gpointer shell) {
-  static_cast<GtkShell*>(shell)->serveCommand(request);
+  static_cast<GtkShell*>(shell)->refuseEndpointRequest(request);
+}
+
+gboolean onScriptMessageWithReplyReceived(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                          gpointer shell) {
+  static_cast<GtkShell*>(shell)->serveCommand(value, reply);
+  return TRUE;
 }
 
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -32,7 +40,7 @@ gboolean onButtonPressEvent(GtkWidget*, GdkEventButton* event, gpointer shell) {
 // window.close() from the page, or the end of a WebDriver session.
 void onClose(WebKitWebView*, gpointer shell) { static_cast<GtkShell*>(shell)->closeWindow(); }
 
-void onDestroy(GtkWidget*, gpointer) { gtk_main_quit(); }
+void onDestroy(GtkWidget*, gpointer shell) { static_cast<GtkShell*>(shell)->windowDestroyed(); }
 
 void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer shell) {
   if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) static_cast<GtkShell*>(shell)->reloadAfterCrash();
@@ -65,23 +73,26 @@ std::string dataFolder(const char* base, const std::string& identifier) {
 }  // namespace
 
 GtkShell::GtkShell(AppBuilder builder, HostContext context, const HostOptions& options)
-    : builder_(std::move(builder)),
-      context_(std::move(context)),
-      options_(options),
-      router_(builder_.key, context_.permissions),
-      services_{*this, resources_, context_.updater} {
+    : options_(options), core_(std::move(builder), std::move(context), *this) {
   g_autofree char* exe = g_file_read_link("/proc/self/exe", nullptr);
   if (exe) executable_ = exe;
-  for (Plugin& plugin : builder_.plugins) plugin.install(router_, services_);
-  installShellCommands(router_, services_);
 }
 
-GtkShell::~GtkShell() { g_clear_object(&webContext_); }
+GtkShell::~GtkShell() {
+  core_.close();
+  g_clear_object(&webContext_);
+}
+
+void GtkShell::windowDestroyed() {
+  view_ = nullptr;
+  core_.close();
+  gtk_main_quit();
+}
 
 void GtkShell::createContext() {
   // The web view keeps its data (and so the page's localStorage) in a per-user folder named by the
   // identifier, so that saved state survives restarts.
-  const std::string& id = context_.identity.identifier;
+  const std::string& id = core_.context().identity.identifier;
   const std::string data = dataFolder(g_get_user_data_dir(), id);
   const std::string cache = dataFolder(g_get_user_cache_dir(), id);
   g_autoptr(WebKitWebsiteDataManager) manager = webkit_website_data_manager_new(
@@ -114,8 +125,11 @@ void GtkShell::installScripts(WebKitUserContentManager* manager) {
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
   };
-  add(bridgeScript(kAppOrigin, kCommandEndpoint, router_.key()));
-  for (const Plugin& plugin : builder_.plugins) add(plugin.initScript);
+  const std::string handler(kCommandHandler);
+  g_signal_connect(manager, ("script-message-with-reply-received::" + handler).c_str(),
+                   G_CALLBACK(onScriptMessageWithReplyReceived), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler.c_str(), nullptr);
+  for (const std::string& script : core_.pageScripts()) add(script);
   if (!options_.probeScript.empty()) {
     g_signal_connect(manager, "script-message-received::cambrelProbe", G_CALLBACK(onProbeMessage), this);
     webkit_user_content_manager_register_script_message_handler(manager, "cambrelProbe");
@@ -173,11 +187,11 @@ int GtkShell::run() {
     std::fputs("error while building the application: cannot open the display\n", stderr);
     return kFatalExitStatus;
   }
-  g_set_prgname(context_.identity.packageName.c_str());
-  g_set_application_name(context_.identity.productName.c_str());
+  g_set_prgname(core_.context().identity.packageName.c_str());
+  g_set_application_name(core_.context().identity.productName.c_str());
   followSystemColorScheme();
   createContext();
-  for (const WindowDefinition& def : context_.windows) createWindow(def);
+  for (const WindowDefinition& def : core_.context().windows) createWindow(def);
   gtk_main();
   return exitStatus_;
 }

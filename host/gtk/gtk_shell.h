@@ -1,10 +1,12 @@
 // GtkShell is the desktop shell on Linux: one GTK 3 window per window definition with a WebKitGTK web
-// view, the application origin served from the asset table, the command endpoint, the navigation rules
-// that keep the view on the application origin, and the Platform hooks the commands use.
+// view, the application origin served from the asset table, the bridge's command messages and the
+// navigation requests handed to the shell core, and the Platform hooks the commands use. What to answer
+// and what to allow is the core's decision (host/shell_core.h); this class only glues.
 #pragma once
 
 #include "host/gtk/compat.h"
 #include "host/shell.h"
+#include "host/shell_core.h"
 
 #include <memory>
 #include <string>
@@ -30,11 +32,14 @@ class GtkShell final : public Platform {
 
   // Signal and scheme callbacks (C linkage through static trampolines in gtk_shell.cpp).
   void serveAsset(WebKitURISchemeRequest* request);
-  void serveCommand(WebKitURISchemeRequest* request);
+  void refuseEndpointRequest(WebKitURISchemeRequest* request);
+  void serveCommand(JSCValue* message, WebKitScriptMessageReply* reply);
   bool decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   void rememberPress(const GdkEventButton* event);
   WebKitWebView* view() const { return view_; }
   void closeWindow();
+  // The window is gone: background work stops before the loop ends.
+  void windowDestroyed();
   void reloadAfterCrash();
   const HostOptions& options() const { return options_; }
 
@@ -43,12 +48,8 @@ class GtkShell final : public Platform {
   void createWindow(const WindowDefinition& window);
   void installScripts(WebKitUserContentManager* manager);
 
-  AppBuilder builder_;
-  HostContext context_;
   HostOptions options_;
-  CommandRouter router_;
-  ResourceTable resources_;
-  PluginServices services_;
+  ShellCore core_;
 
   WebKitWebContext* webContext_ = nullptr;
   GtkWidget* window_ = nullptr;

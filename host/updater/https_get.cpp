@@ -43,6 +43,11 @@ std::size_t onData(char* data, std::size_t size, std::size_t count, void* user) 
   return length;
 }
 
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto& t = *static_cast<Transfer*>(user);
+  return t.request->cancelled && t.request->cancelled() ? 1 : 0;
+}
+
 void initialiseCurl() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -80,11 +85,17 @@ Result<HttpsResponse> httpsGet(const HttpsRequest& request, const HttpsProgress&
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &onData);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+  if (request.cancelled) {
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+  }
 
   const CURLcode code = curl_easy_perform(c);
   if (transfer.overCap || code == CURLE_FILESIZE_EXCEEDED) {
     return Error{"the response is larger than the " + std::to_string(request.maxBytes) + " bytes allowed"};
   }
+  if (code == CURLE_ABORTED_BY_CALLBACK) return Error{"the request was cancelled"};
   if (code == CURLE_OPERATION_TIMEDOUT) {
     return Error{"the request timed out after " + std::to_string(request.timeoutSeconds) + " s"};
   }

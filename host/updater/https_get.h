@@ -22,6 +22,8 @@ struct HttpsRequest {
   std::optional<std::string> caBundle;
   std::size_t maxBytes = 64 * 1024;
   long timeoutSeconds = 30;
+  // Polled while the transfer runs (about every second, and per chunk); true ends it with an error.
+  std::function<bool()> cancelled;
 };
 
 struct HttpsResponse {
@@ -39,7 +41,8 @@ struct HttpsProgress {
   std::function<void()> finished;
 };
 
-// Fails for transport errors, a body above maxBytes and the time limit; any HTTP status is a response.
+// Fails for transport errors, a body above maxBytes, the time limit and cancellation; any HTTP status is a
+// response.
 Result<HttpsResponse> httpsGet(const HttpsRequest& request, const HttpsProgress& progress = {});
 
 }  // namespace cambrel::updater

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 namespace cambrel::updater {
@@ -84,6 +85,17 @@ TEST_F(HttpsGet, RefusesWhatAnUpdateMustNotAccept) {
     ASSERT_FALSE(response.ok()) << response->status;
     EXPECT_NE(response.error().message.find(c.error), std::string::npos) << response.error().message;
   }
+}
+
+TEST_F(HttpsGet, StopsASlowTransferWhenCancelled) {
+  // /slow sends a byte a second and never ends; without the cancellation this would run into the time limit.
+  HttpsRequest r = request("/slow");
+  r.timeoutSeconds = 60;
+  const auto start = std::chrono::steady_clock::now();
+  r.cancelled = [&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(1500); };
+  auto response = httpsGet(r);
+  ASSERT_FALSE(response.ok());
+  EXPECT_EQ(response.error().message, "the request was cancelled");
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ Result<std::vector<std::string>> headerLines(const std::vector<std::pair<std::st
 
 Result<std::optional<FoundUpdate>> checkForUpdate(const UpdaterSettings& settings,
                                                   const std::vector<std::string>& extraHeaders,
-                                                  std::string_view currentVersion, const UpdateTarget& target) {
+                                                  std::string_view currentVersion, const UpdateTarget& target,
+                                                  const std::function<bool()>& cancelled) {
   const auto running = parseSemVer(currentVersion);
   if (!running) return Error{"the running version is not a semantic version"};
   std::optional<std::string> lastError;
@@ -57,9 +58,11 @@ Result<std::optional<FoundUpdate>> checkForUpdate(const UpdaterSettings& setting
     request.caBundle = settings.caBundle;
     request.maxBytes = settings.maxManifestBytes;
     request.timeoutSeconds = settings.checkTimeoutSeconds;
+    request.cancelled = cancelled;
     auto response = httpsGet(request);
     if (!response) {
       lastError = response.error().message;
+      if (cancelled && cancelled()) break;
       continue;
     }
     if (response->status == 204) return std::optional<FoundUpdate>();
@@ -81,7 +84,8 @@ Result<std::optional<FoundUpdate>> checkForUpdate(const UpdaterSettings& setting
 
 Result<std::vector<std::uint8_t>> downloadUpdate(const UpdaterSettings& settings, const FoundUpdate& update,
                                                  const std::vector<std::string>& extraHeaders,
-                                                 std::string_view currentVersion, const HttpsProgress& progress) {
+                                                 std::string_view currentVersion, const HttpsProgress& progress,
+                                                 const std::function<bool()>& cancelled) {
   HttpsRequest request;
   request.url = update.download.download.url;
   request.headers = withDefaults(extraHeaders, "application/octet-stream");
@@ -89,6 +93,7 @@ Result<std::vector<std::uint8_t>> downloadUpdate(const UpdaterSettings& settings
   request.caBundle = settings.caBundle;
   request.maxBytes = settings.maxDownloadBytes;
   request.timeoutSeconds = settings.downloadTimeoutSeconds;
+  request.cancelled = cancelled;
   auto response = httpsGet(request, progress);
   if (!response) return response.error();
   if (response->status < 200 || response->status > 299) {

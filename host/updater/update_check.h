@@ -22,15 +22,18 @@ struct FoundUpdate {
 // "Cambrel-updater/0.2.0": names the updater and the running version.
 std::string userAgent(std::string_view currentVersion);
 
-// No value when the endpoint says 204 or offers nothing newer than `currentVersion`.
+// No value when the endpoint says 204 or offers nothing newer than `currentVersion`. `cancelled` is polled
+// during each request (see HttpsRequest).
 Result<std::optional<FoundUpdate>> checkForUpdate(const UpdaterSettings& settings,
                                                   const std::vector<std::string>& extraHeaders,
-                                                  std::string_view currentVersion, const UpdateTarget& target);
+                                                  std::string_view currentVersion, const UpdateTarget& target,
+                                                  const std::function<bool()>& cancelled = {});
 
 // The verified bytes of the release; nothing unless the signature and its version field hold.
 Result<std::vector<std::uint8_t>> downloadUpdate(const UpdaterSettings& settings, const FoundUpdate& update,
                                                  const std::vector<std::string>& extraHeaders,
-                                                 std::string_view currentVersion, const HttpsProgress& progress);
+                                                 std::string_view currentVersion, const HttpsProgress& progress,
+                                                 const std::function<bool()>& cancelled = {});
 
 // "Name: value" lines from a JSON-like list of pairs; a name that is not an HTTP token or a value
 // with a line break is refused, so a header can never smuggle another one in.

@@ -1,5 +1,7 @@
 #include "host/updater/update_manifest.h"
 
+#include "engine/bounded_json.h"
+
 #include <cctype>
 
 namespace cambrel::updater {
@@ -108,17 +110,20 @@ Result<std::string> checkRfc3339(std::string_view s) {
 }
 
 Result<UpdateManifest> parseUpdateManifest(std::string_view body) {
-  Json json = Json::parse(body, nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded()) return Error{"the update response is not valid JSON"};
+  // 32 000 levels fit in the size cap; copying or printing them would not fit in the stack.
+  if (!jsonDepthWithin(body)) return Error{"the update response nests deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
+  auto parsed = parseBoundedJson<Json>(body);
+  if (!parsed) return Error{"the update response is not valid JSON"};
+  Json json = std::move(*parsed);
   if (!json.is_object()) return Error{"invalid type: expected the update response to be an object"};
 
   UpdateManifest out;
   auto version = optionalText(json, "version");
   if (!version) return version.error();
   if (!*version) return Error{"missing field `version`"};
-  // A leading "v" is tolerated, as release tags often carry one.
+  // One leading "v" is tolerated, as release tags often carry one; more is not a version.
   std::string_view bare = **version;
-  while (!bare.empty() && bare.front() == 'v') bare.remove_prefix(1);
+  if (bare.starts_with('v')) bare.remove_prefix(1);
   auto semver = parseSemVer(bare);
   if (!semver) return Error{"invalid value for `version`: " + **version + " is not a semantic version"};
   out.version = **version;
@@ -156,7 +161,11 @@ Result<UpdateManifest> parseUpdateManifest(std::string_view body) {
   return out;
 }
 
-bool isNewer(const UpdateManifest& manifest, const SemVer& running) { return compare(manifest.semver, running) > 0; }
+bool isNewer(const UpdateManifest& manifest, const SemVer& running) {
+  // A release build is offered releases only; a pre-release build also the next pre-releases.
+  if (running.prerelease.empty() && !manifest.semver.prerelease.empty()) return false;
+  return compare(manifest.semver, running) > 0;
+}
 
 Result<ChosenDownload> chooseDownload(const UpdateManifest& manifest, const UpdateTarget& target) {
   ChosenDownload chosen;

@@ -46,7 +46,8 @@ const UpdateTarget& currentTarget();
 
 Result<UpdateManifest> parseUpdateManifest(std::string_view body);
 
-// Whether `manifest` offers something newer than `running`; equal and lower versions are no update.
+// Whether `manifest` offers something newer than `running`; equal and lower versions are no update, and
+// neither is a pre-release offered to a release ("0.3.0-rc.1" to "0.2.0").
 bool isNewer(const UpdateManifest& manifest, const SemVer& running);
 
 struct ChosenDownload {

@@ -26,6 +26,10 @@ TEST(UpdateManifest, ErrorsAreTheUpdatersOwnTexts) {
        "missing field `signature` for platform `linux-x86_64`"},
       {R"(not json)", "the update response is not valid JSON"},
       {R"([1])", "invalid type: expected the update response to be an object"},
+      {R"({"version":"vvvv0.3.0","url":"https://x/a","signature":"s"})",
+       "invalid value for `version`: vvvv0.3.0 is not a semantic version"},
+      {R"({"version":" 0.3.0","url":"https://x/a","signature":"s"})",
+       "invalid value for `version`:  0.3.0 is not a semantic version"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
@@ -53,13 +57,36 @@ TEST(UpdateManifest, OnlyAGreaterVersionIsAnUpdate) {
   struct Case {
     const char* version;
     bool newer;
-  } cases[] = {{"0.2.0", false}, {"0.1.9", false}, {"0.2.0-rc.1", false}, {"0.2.1", true}, {"1.0.0", true}};
+  } cases[] = {{"0.2.0", false},        {"0.1.9", false},  {"0.2.0-rc.1", false}, {"0.2.1", true},
+               {"1.0.0", true},         {"v0.3.0", true},  {"0.3.0+build.7", true},
+               // A release build is not offered pre-releases, however much newer.
+               {"0.3.0-rc.1", false}, {"1.0.0-beta", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.version);
     auto m = parseUpdateManifest(std::string(R"({"version":")") + c.version + R"(","url":"https://x","signature":"s"})");
     ASSERT_TRUE(m.ok());
     EXPECT_EQ(isNewer(*m, running), c.newer);
   }
+  // A pre-release build is offered the next pre-release, and the release.
+  const SemVer preview = *parseSemVer("0.3.0-rc.1");
+  for (const auto& [version, newer] : {std::pair{"0.3.0-rc.2", true}, {"0.3.0", true}, {"0.3.0-beta", false}}) {
+    SCOPED_TRACE(version);
+    auto m = parseUpdateManifest(std::string(R"({"version":")") + version + R"(","url":"https://x","signature":"s"})");
+    ASSERT_TRUE(m.ok());
+    EXPECT_EQ(isNewer(*m, preview), newer);
+  }
+}
+
+TEST(UpdateManifest, RefusesNestingThatFitsTheSizeCap) {
+  // 32 300 levels are 64 600 bytes: under the 64 KiB cap.
+  const std::string deep = R"({"version":"0.3.0","url":"https://x/a","signature":"s","notes":null,"x":)" +
+                           std::string(32300, '[') + std::string(32300, ']') + "}";
+  auto parsed = parseUpdateManifest(deep);
+  ASSERT_FALSE(parsed.ok());
+  EXPECT_EQ(parsed.error().message, "the update response nests deeper than 64 levels");
+  const std::string shallow = R"({"version":"0.3.0","url":"https://x/a","signature":"s","x":)" +
+                              std::string(60, '[') + std::string(60, ']') + "}";
+  EXPECT_TRUE(parseUpdateManifest(shallow).ok());
 }
 
 TEST(UpdateManifest, ChoosesTheMostSpecificPlatformAndRequiresHttps) {

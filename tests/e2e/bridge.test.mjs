@@ -70,47 +70,126 @@ test("commands outside the permission table or without a handler are refused wit
   }
 });
 
-test("a request without this launch's key is refused without telling the key", async () => {
-  for (const body of [`{"args":{}}`, `{"key":"00000000000000000000000000000000","args":{}}`, `not json`]) {
-    const answer = await pageCall(
-      driver,
-      `fetch("ipc://localhost/plugin%3Aopener%7Copen_url", { method: "POST", body: ${JSON.stringify(body)} })
-         .then(async (r) => ({ status: r.status, text: await r.text() }))`,
-    );
-    assert.equal(answer.ok, true);
-    assert.equal(answer.value.status, 400, body);
-    assert.doesNotMatch(answer.value.text, /[0-9a-f]{32}/, "no key in the answer");
-  }
-  const keyless = await pageCall(
+test("a message without this launch's key is refused without telling the key, and no body crashes the host", async () => {
+  const refusal = "Refused: the request does not carry this launch's invoke key";
+  // Straight to the message handler, as any page script could.
+  const posted = await pageCall(
     driver,
-    `fetch("ipc://localhost/plugin%3Aopener%7Copen_url", { method: "POST", body: '{"args":{"url":"https://x.example"}}' }).then((r) => r.json())`,
-  );
-  assert.equal(keyless.value, "Refused: the request does not carry this launch's invoke key");
-  assert.deepEqual(await env.opened(), []);
-
-  // Page script that replaces globals or plants inherited getters still never sees the key in transit.
-  const snooped = await pageCall(
-    driver,
-    `(() => {
-       const seen = [], originalFetch = window.fetch, originalStringify = JSON.stringify, names = [];
-       const restore = () => {
-         for (const name of names) delete Object.prototype[name];
-         window.fetch = originalFetch;
-         JSON.stringify = originalStringify;
-       };
-       for (const name of ["signal", "headers", "window", "mode", "redirect", "referrer", "integrity", "keepalive", "priority"]) {
-         names.push(name);
-         Object.defineProperty(Object.prototype, name, { configurable: true, get() { seen.push(String(this.body)); return undefined; } });
+    `(async () => {
+       const handler = window.webkit.messageHandlers.cambrelInvoke;
+       // A value, not a string, is refused unread (WebKit itself takes its time over deeper ones).
+       const deep = [];
+       let inner = deep;
+       for (let i = 0; i < 20000; i++) { const next = []; inner.push(next); inner = next; }
+       const deepText = "[".repeat(300000) + "]".repeat(300000);
+       const file = new File(["secret"], "a.txt");
+       const form = new FormData();
+       form.append("file", file);
+       const messages = ["plugin:opener|open_url\\n{\\"url\\":\\"https://x.example\\"}",
+         "00000000000000000000000000000000\\nplugin:opener|open_url\\n{\\"url\\":\\"https://x.example\\"}",
+         "not json", "", 42, null, { key: "x", args: {} }, deep, deepText, "x\\n" + deepText,
+         "\\xff\\n%FF\\n{}", new Blob(["x"]), file];
+       const answers = [];
+       for (const m of messages) {
+         try { answers.push(await handler.postMessage(m)); } catch (e) { answers.push("threw " + e.name); }
        }
-       window.fetch = (...a) => { seen.push(String(a[1]?.body)); return Promise.reject("replaced"); };
-       JSON.stringify = () => { seen.push("stringify"); return "{}"; };
-       return hostBridge.invoke("plugin:app|version").catch((e) => e).then((answer) => (restore(), { answer, seen }));
+       // The old command endpoint answers without reading what it is sent.
+       for (const body of ["{}", new Blob(["x".repeat(100000)]), form]) {
+         answers.push(await fetch("ipc://localhost/plugin%3Aopener%7Copen_url", { method: "POST", body })
+           .then(async (r) => r.status + " " + await r.text(), (e) => "failed " + e.name));
+       }
+       return answers;
      })()`,
   );
+  assert.equal(posted.ok, true, posted.error);
+  for (const answer of posted.value) {
+    assert.doesNotMatch(String(answer), /[0-9a-f]{32}/, "no key in the answer");
+    if (String(answer).startsWith("{")) assert.deepEqual(JSON.parse(answer), { ok: false, value: refusal });
+    else assert.match(String(answer), /^(threw DataCloneError|403 "Refused: commands go through the bridge"|failed TypeError)$/);
+  }
+  assert.ok(posted.value.filter((a) => String(a).startsWith("{")).length >= 10, JSON.stringify(posted.value.map(String)));
+  assert.deepEqual(await env.opened(), []);
+  // The host is still there and answers.
+  assert.deepEqual(await pageCall(driver, `hostBridge.invoke("plugin:app|version")`), { ok: false, error: "Command plugin:app|version not found" });
+});
+
+test("no prototype hook or replaced global that page script installs sees the key", async () => {
+  // The hooks also break the driver's own script plumbing, so the page keeps its findings in
+  // sessionStorage and the test reads them after a reload.
+  try {
+    await driver.executeScript(
+    `sessionStorage.removeItem("hooks");
+     const keep = JSON.stringify.bind(JSON), storage = sessionStorage, S0 = String;
+     (async () => {
+      try {
+       const seen = [], rapply = Reflect.apply, S = String;
+       let busy = false;
+       // Hooks call hooks: whatever record itself sets off is not recorded again.
+       const record = (what, value) => {
+         if (busy) return;
+         busy = true;
+         try { seen[seen.length] = what + ":" + S(value); } catch { seen[seen.length] = what; }
+         busy = false;
+       };
+       const undo = [];
+       const replace = (owner, name, value) => {
+         const before = Object.getOwnPropertyDescriptor(owner, name);
+         Object.defineProperty(owner, name, { __proto__: null, configurable: true, writable: true, value });
+         if (before) Object.setPrototypeOf(before, null);
+         undo.push(() => (before ? Object.defineProperty(owner, name, before) : delete owner[name]));
+       };
+       const getter = (owner, name) => {
+         const before = Object.getOwnPropertyDescriptor(owner, name);
+         Object.defineProperty(owner, name, { __proto__: null, configurable: true, get() { record("get " + S(name), this); return before?.value; } });
+         if (before) Object.setPrototypeOf(before, null);
+         undo.push(() => (before ? Object.defineProperty(owner, name, before) : delete owner[name]));
+       };
+       const spy = (owner, name) => {
+         const original = owner[name];
+         replace(owner, name, function (...args) {
+           record(S(name), this);
+           for (let i = 0; i < args.length; i++) record(S(name) + " arg", args[i]);
+           return rapply(original, this, args);
+         });
+       };
+       const hostHandler = window.webkit.messageHandlers.cambrelInvoke;
+       replace(hostHandler, "postMessage", (m) => { record("postMessage", m); return Promise.reject("replaced"); });
+       replace(Object.getPrototypeOf(hostHandler), "postMessage", (m) => { record("proto postMessage", m); return Promise.reject("replaced"); });
+       replace(Object.prototype, "toJSON", function () { record("toJSON", Object.values(this).join(",")); return this; });
+       replace(JSON, "stringify", (v) => { record("stringify", v); return "{}"; });
+       replace(JSON, "parse", (v) => { record("parse", v); return {}; });
+       replace(window, "fetch", (...a) => { record("fetch", a[1]?.body); return Promise.reject("replaced"); });
+       for (const name of ["join", "push", "map", "concat", "slice", "toString", Symbol.iterator]) spy(Array.prototype, name);
+       for (const name of ["concat", "replace", "slice", "split", "toString", "valueOf", "substring", Symbol.iterator]) spy(String.prototype, name);
+       for (const name of ["get", "set", "has", "delete"]) spy(Map.prototype, name);
+       for (const name of ["then", "catch", "finally"]) spy(Promise.prototype, name);
+       for (const name of ["call", "apply", "bind", "toString"]) spy(Function.prototype, name);
+       spy(Reflect, "apply");
+       replace(window, "String", (v) => { record("String", v); return "x"; });
+       for (const name of ["key", "args", "body", "method", "headers", "message", "ok", "value", "callback", "once", "then", "0", "1", "2", "length"]) {
+         getter(Object.prototype, name);
+       }
+       let answer;
+       try { answer = await hostBridge.invoke("plugin:app|version", { probe: 1 }); } catch (e) { answer = e; }
+       let closed;
+       try { closed = await hostBridge.invoke("plugin:resources|close", { rid: 987654 }); } catch (e) { closed = e; }
+       for (let i = undo.length - 1; i >= 0; i--) undo[i]();
+       storage.setItem("hooks", keep({ answer, closed, seen }));
+      } catch (error) {
+        storage.setItem("hooks", keep({ error: S0(error && error.stack) + S0(error) }));
+      }
+     })();`,
+    );
+  } catch {}
+  await sleep(2000);
   await driver.navigate().refresh();
-  await waitFor(() => driver.executeScript("return document.readyState === 'complete' && JSON.stringify.name === 'stringify'"));
+  await waitFor(() => driver.executeScript("return document.readyState === 'complete' && sessionStorage.getItem('hooks') !== null"));
+  const snooped = { value: JSON.parse(await driver.executeScript("return sessionStorage.getItem('hooks')")) };
   assert.equal(snooped.value.answer, "Command plugin:app|version not found");
-  assert.deepEqual(snooped.value.seen.filter((text) => text.includes("key") || text === "stringify"), []);
+  assert.equal(snooped.value.closed, "resource id 987654 is not valid", "the arguments still arrive as given");
+  const leaks = snooped.value.seen.filter((text) => /[0-9a-f]{32}/.test(text) || text.includes("plugin:app|version\n"));
+  assert.deepEqual(leaks, []);
+  assert.ok(snooped.value.seen.length > 20, "the hooks were called");
 });
 
 test("the entry document carries the configured policy plus 'self' and one hash per script", async () => {

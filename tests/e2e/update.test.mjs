@@ -102,3 +102,23 @@ test("a tampered download shows no banner", { skip }, async () => {
     await env.stop();
   }
 });
+
+test("closing the window during a slow download ends the process with status 0", { skip }, async () => {
+  // The release's download never finishes: the server sends a byte a second.
+  await publish({ tamper: false });
+  const manifest = JSON.parse(await readFile(join(files, "latest.json"), "utf8"));
+  for (const entry of Object.values(manifest.platforms)) entry.url = `https://127.0.0.1:${port}/slow`;
+  await writeFile(join(files, "latest.json"), JSON.stringify(manifest));
+  requests.length = 0;
+  const env = await startEnvironment();
+  try {
+    const app = env.launch(join(build, "host/cambrel-webdriver"));
+    const id = await env.waitForWindow(app.pid);
+    await waitFor(() => requests.some((r) => r.startsWith("GET /slow ")), { timeoutMs: 30000, what: "the slow download" });
+    await sleep(500);
+    await env.close(id);
+    assert.deepEqual(await app.exited, { code: 0, signal: null });
+  } finally {
+    await env.stop();
+  }
+});

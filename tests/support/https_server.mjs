@@ -5,9 +5,10 @@
 //   /big?bytes=N       N bytes of "x"
 //   /slow              headers, then one byte a second
 //   /redirect?to=URL   302 to URL
-// Anything else is 404. With CAMBREL_SERVER_LOG set, each request is logged to stderr.
+// Anything else is 404. With CAMBREL_SERVER_LOG set, each request is logged ("GET <path> <accept>
+// <user agent> <host> <header names>"): to stderr for "1", appended to the file it names otherwise.
 import { createServer } from 'node:https';
-import { readFileSync, existsSync } from 'node:fs';
+import { readFileSync, existsSync, appendFileSync } from 'node:fs';
 import { join, normalize } from 'node:path';
 
 const [certDir, root, port = '0'] = process.argv.slice(2);
@@ -18,7 +19,12 @@ const server = createServer({
 
 server.on('request', (req, res) => {
   const url = new URL(req.url, 'https://127.0.0.1');
-  if (process.env.CAMBREL_SERVER_LOG) process.stderr.write(`GET ${url.pathname} ${req.headers.accept ?? '-'} ${req.headers['user-agent'] ?? '-'}\n`);
+  const log = process.env.CAMBREL_SERVER_LOG;
+  if (log) {
+    const line = `GET ${url.pathname} ${req.headers.accept ?? '-'} ${req.headers['user-agent'] ?? '-'} ${req.headers.host ?? '-'} ${Object.keys(req.headers).sort().join(',')}\n`;
+    if (log === '1') process.stderr.write(line);
+    else appendFileSync(log, line);
+  }
   const served = ['/files/', '/downloads/cambrel/'].find((prefix) => url.pathname.startsWith(prefix));
   if (served) {
     const file = normalize(join(root, decodeURIComponent(url.pathname.slice(served.length))));

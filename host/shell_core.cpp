@@ -1,0 +1,111 @@
+#include "host/shell_core.h"
+
+#include "engine/bounded_json.h"
+#include "host/bridge_script.h"
+
+#include <memory>
+#include <utility>
+
+namespace cambrel::host {
+
+namespace {
+
+using nlohmann::json;
+
+// Printable ASCII without spaces: every command name the page may call is of this form, and nothing
+// else can reach an error text, a log or a map lookup.
+bool validCommandName(std::string_view name) {
+  if (name.empty() || name.size() > kMaxCommandName) return false;
+  for (const char c : name) {
+    if (c <= ' ' || c > '~') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string replyText(const CommandReply& reply) {
+  try {
+    // Replacement rather than an exception for text that is not UTF-8 (a handler's error could quote one).
+    return json{{"ok", reply.ok}, {"value", reply.value}}.dump(-1, ' ', false, json::error_handler_t::replace);
+  } catch (...) {
+    return R"({"ok":false,"value":"the command's answer could not be written"})";
+  }
+}
+
+bool isAppUri(std::string_view uri) {
+  if (!uri.starts_with(kAppOrigin)) return false;
+  const std::string_view rest = uri.substr(kAppOrigin.size());
+  return rest.empty() || rest.front() == '/';
+}
+
+NavigationVerdict decideNavigation(const NavigationRequest& request) {
+  if (request.kind == NavigationRequest::Kind::Navigation && isAppUri(request.uri)) return NavigationVerdict::Allow;
+  // A link the user followed to an address the opener may open goes to the desktop's browser instead,
+  // as a click on a "_blank" link does.
+  if (request.userGesture && request.linkClicked && inOpenerScope(request.uri)) return NavigationVerdict::OpenInBrowser;
+  return NavigationVerdict::Ignore;
+}
+
+ShellCore::ShellCore(AppBuilder builder, HostContext context, Platform& platform)
+    : builder_(std::move(builder)),
+      context_(std::move(context)),
+      router_(builder_.key, context_.permissions),
+      workers_(platform),
+      services_{platform, resources_, context_.updater, workers_} {
+  for (Plugin& plugin : builder_.plugins) plugin.install(router_, services_);
+  installShellCommands(router_, services_);
+}
+
+ShellCore::~ShellCore() { close(); }
+
+void ShellCore::close() { workers_.close(); }
+
+std::vector<std::string> ShellCore::pageScripts() const {
+  std::vector<std::string> scripts{bridgeScript(kAppOrigin, router_.key())};
+  for (const Plugin& plugin : builder_.plugins) {
+    if (!plugin.initScript.empty()) scripts.push_back(plugin.initScript);
+  }
+  return scripts;
+}
+
+void ShellCore::handleCommand(std::string_view documentUri, std::string_view message, std::string_view windowLabel,
+                              std::function<void(std::string)> replyOnce) {
+  // Exactly once, also when a handler answers and then throws.
+  auto reply = [answered = std::make_shared<bool>(false), replyOnce = std::move(replyOnce)](std::string text) {
+    if (std::exchange(*answered, true)) return;
+    replyOnce(std::move(text));
+  };
+  auto refuse = [&reply](std::string text) { reply(replyText(CommandReply::failure(std::move(text)))); };
+  try {
+    if (!isAppUri(documentUri)) return refuse("Refused: commands come only from the application");
+    if (message.size() > kMaxCommandMessage) return refuse("Refused: the command is too large");
+    // The key, compared in constant time, before any other byte of the message is looked at.
+    const std::size_t keyEnd = message.find('\n');
+    if (keyEnd == std::string_view::npos || !router_.key().matches(message.substr(0, keyEnd))) {
+      return refuse(std::string(kInvalidKeyMessage));
+    }
+    const std::string_view rest = message.substr(keyEnd + 1);
+    const std::size_t nameEnd = rest.find('\n');
+    const std::string_view name = rest.substr(0, nameEnd);
+    if (!validCommandName(name)) return refuse("Refused: a command name is printable ASCII text");
+    const std::string_view argsText = nameEnd == std::string_view::npos ? std::string_view() : rest.substr(nameEnd + 1);
+
+    InvokeRequest request;
+    request.command = std::string(name);
+    request.key = std::string(message.substr(0, keyEnd));
+    request.windowLabel = std::string(windowLabel);
+    if (!argsText.empty()) {
+      auto args = parseBoundedJson<json>(argsText);
+      if (!args) return refuse("Refused: the command's arguments are not JSON of at most " +
+                               std::to_string(kMaxJsonDepth) + " levels");
+      if (!args->is_null()) request.args = std::move(*args);
+    }
+    router_.dispatch(request, [reply](CommandReply answer) { reply(replyText(answer)); });
+  } catch (...) {
+    // A handler that throws has not answered; the page's call still gets one.
+    refuse("Refused: the command failed inside the host");
+  }
+}
+
+}  // namespace cambrel::host
