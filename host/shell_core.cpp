@@ -1,6 +1,6 @@
 #include "host/shell_core.h"
 
-#include "engine/bounded_json.h"
+#include "base/bounded_json.h"
 #include "host/bridge_script.h"
 
 #include <memory>

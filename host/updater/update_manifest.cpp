@@ -1,6 +1,6 @@
 #include "host/updater/update_manifest.h"
 
-#include "engine/bounded_json.h"
+#include "base/bounded_json.h"
 
 #include <cctype>
 

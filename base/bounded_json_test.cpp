@@ -1,4 +1,4 @@
-#include "engine/bounded_json.h"
+#include "base/bounded_json.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
