@@ -44,8 +44,10 @@ export async function seed(driver, state) {
   await waitFor(() => driver.executeScript(`return ${checked} && document.querySelector("[data-status] .animate-spin") === null`), {
     what: "the rates check to end",
   });
-  await driver.executeScript(`localStorage.setItem("cambrel", arguments[0]); location.reload();`, JSON.stringify({ state, version: 1 }));
-  await waitFor(() => driver.executeScript(`return document.readyState === "complete"`), { what: "the reload" });
+  // The mark tells the old document from the new one: until the reload has begun, the old one
+  // still shows its rows and would pass for the seeded screen.
+  await driver.executeScript(`window.seedMark = true; localStorage.setItem("cambrel", arguments[0]); location.reload();`, JSON.stringify({ state, version: 1 }));
+  await waitFor(() => driver.executeScript(`return !window.seedMark && document.readyState === "complete"`), { what: "the reload" });
   await waitForScreen(driver);
   const codes = await driver.executeScript(`return [...document.querySelectorAll("#root li[data-code]")].map((li) => li.dataset.code)`);
   if (state.currencies && JSON.stringify(codes) !== JSON.stringify(state.currencies)) throw new Error(`the page did not start from the seeded record: ${codes}`);
