@@ -10,7 +10,7 @@ packages=(
   libbrotli-dev nlohmann-json3-dev libfmt-dev libboost-dev libicu-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev emscripten nodejs npm
   xvfb xdotool webkit2gtk-driver minisign openssl locales
-  librsvg2-bin lintian desktop-file-utils dpkg-dev file openbox wmctrl x11-utils libx11-dev libxext-dev binaryen
+  librsvg2-bin lintian desktop-file-utils dpkg-dev file openbox wmctrl x11-utils libx11-dev libxext-dev binaryen bash-completion
 )
 
 missing=()

@@ -50,6 +50,42 @@ for size in 16 24 32 48 64 128 256; do
 done
 check "the unpacked program starts, shows its window and closes with status 0" \
   node tests/release/start_unpacked.mjs "$work/root/usr/bin/cambrel"
+
+# The terminal side of the same executable: no display, a fresh user, nothing written.
+fresh=$work/fresh
+mkdir -p "$fresh"
+terminal() { env -i HOME="$fresh" PATH=/usr/bin:/bin LANG=en_US.UTF-8 "$work/root/usr/bin/cambrel" "$@"; }
+answers_version() { [ "$(terminal --version)" = "cambrel $version" ]; }
+fresh_calc() {
+  local out
+  out=$(terminal calc 100) || return 1
+  printf '%s\n' "$out"
+  [ "$(sed -n 1p <<<"$out")" = "100.00 USD" ] &&
+    [ "$(sed -n '1,4s/.* //p' <<<"$out" | tr '\n' ' ')" = "USD EUR GBP JPY " ] &&
+    sed -n 5p <<<"$out" | grep -q '^Rates from .* ago · ' && [ -z "$(ls -A "$fresh")" ]
+}
+refuses_unknown_option() {
+  local status=0
+  terminal --bogus >"$work/bogus.out" 2>"$work/bogus.err" || status=$?
+  [ "$status" = 2 ] && [ ! -s "$work/bogus.out" ] && grep -q '^Usage: cambrel' "$work/bogus.err"
+}
+man=$work/root/usr/share/man/man1/cambrel.1.gz
+man_documents_all() {
+  local text word
+  text=$(zcat "$man") || return 1
+  for word in calc rates from to json codes help version 'EXIT STATUS' LC_NUMERIC state.json; do
+    grep -q -- "$word" <<<"$text" || { echo "the man page lacks $word"; return 1; }
+  done
+}
+man_renders_cleanly() { [ -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man" 2>&1 >/dev/null)" ]; }
+check "the unpacked program answers --version without a display" answers_version
+check "cambrel calc 100 on a fresh install prints the four default currencies and the rates' age" fresh_calc
+check "an unknown option gives status 2 and the usage on standard error" refuses_unknown_option
+check "the package installs the bash completion" test -s "$work/root/usr/share/bash-completion/completions/cambrel"
+check "the packaged completion offers the commands, options and currency codes" \
+  tests/release/completion.sh "$work/root/usr/share/bash-completion/completions/cambrel" "$work/root/usr/bin"
+check "the package installs the man page, which documents the commands and every option" man_documents_all
+check "the man page has no formatting warnings" man_renders_cleanly
 desktop=$work/root/usr/share/applications/cambrel.desktop
 check "desktop-file-validate accepts the desktop entry" desktop-file-validate "$desktop"
 check "the desktop entry names Cambrel, its comment, categories, command and icon" bash -c "
@@ -75,6 +111,7 @@ declare -A library=(
   [libsodium]=libsodium [libcurl]=libcurl [libzip]=libzip [libbrotlidec]=Brotli
   [libwebkit2gtk-4.1]=WebKitGTK [libjavascriptcoregtk-4.1]=WebKitGTK [libgtk-3]=GTK [libgdk-3]=GTK
   [libsoup-3.0]=libsoup [libgio-2.0]=GLib [libgobject-2.0]=GLib [libglib-2.0]=GLib
+  [libicuuc]=ICU [libicui18n]=ICU [libfmt]="{fmt}"
 )
 # The C and C++ runtimes are the operating system's own, not shipped with the program.
 runtime="libc libm libstdc++ libgcc_s"

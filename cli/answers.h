@@ -1,0 +1,38 @@
+// The answers of `cambrel calc` and `cambrel rates`, worked out from one state record with the same
+// functions the window uses: the strict evaluator, the effective rates, convert, toStoredAmount,
+// formatAmount and relativeAge. It reads nothing and writes nothing; the caller prints the texts.
+#pragma once
+
+#include "cli/options.h"
+#include "services/locale.h"
+#include "state/app_state.h"
+
+#include <cstdint>
+#include <string>
+
+namespace cambrel::cli {
+
+// 0 with the answer on `out`, or 1 with a one-line message on `err` (an expression error in the
+// evaluator's own words, or a currency the table does not hold).
+struct Reply {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+// One line per target currency, amounts right-aligned in the user's locale:
+//      138.00 USD
+//      123.59 EUR
+//   Rates from 3 hours ago · Exchange Rate API
+// and, before the last line, "Adjusted: EUR +3% fee" when an adjustment changed a rate used.
+Reply answerCalc(const CalcRequest& request, const AppState& state, LocaleService& locale, std::int64_t nowMs);
+
+// The table in use (age, source, number of codes), then each listed currency's market rate per 1
+// unit of the base, its name, and its adjustment with the rate in use.
+Reply answerRates(const RatesRequest& request, const AppState& state, LocaleService& locale, std::int64_t nowMs);
+
+// Display columns of a UTF-8 text: code points, leaving out format characters such as the
+// direction marks some locales put around a minus sign.
+std::size_t displayWidth(std::string_view text);
+
+}  // namespace cambrel::cli

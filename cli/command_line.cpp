@@ -1,0 +1,154 @@
+#include "cli/command_line.h"
+
+#include "cli/answers.h"
+#include "cli/options.h"
+#include "services/icu_locale.h"
+#include "services/services.h"
+#include "state/app_store.h"
+#include "state/settings_model.h"
+
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace cambrel::cli {
+namespace {
+
+// The saved record as the store's storage: reads give the record, writes are refused, so that the
+// store's restore runs exactly as in the window and nothing can reach the disk.
+class RecordStorage final : public Storage {
+ public:
+  explicit RecordStorage(std::optional<std::string> record) : record_(std::move(record)) {}
+  std::optional<std::string> read(std::string_view key) override {
+    if (key != kStateKey) return std::nullopt;
+    return record_;
+  }
+  bool write(std::string_view, std::string_view) override { return false; }
+
+ private:
+  std::optional<std::string> record_;
+};
+
+// The terminal asks no relay and copies nothing; these answer the store should it ever ask.
+class NoHttp final : public HttpClient {
+ public:
+  void get(const std::string&, Done done) override { done(Error{"no network in the terminal"}); }
+};
+class NoClipboard final : public Clipboard {
+ public:
+  void writeText(const std::string&, Done done) override { done(false); }
+};
+class FixedClock final : public Clock {
+ public:
+  explicit FixedClock(std::int64_t nowMs) : now_(nowMs) {}
+  std::int64_t nowMs() override { return now_; }
+
+ private:
+  std::int64_t now_;
+};
+class SilentConsole final : public Console {
+ public:
+  void error(std::string_view) override {}
+  void warning(std::string_view) override {}
+};
+
+std::string_view strip(std::string_view value) {
+  const auto end = value.find_first_of(".@");
+  return value.substr(0, end);
+}
+
+}  // namespace
+
+std::string usageSynopsis() {
+  return "Usage: cambrel [--help | --version]\n"
+         "       cambrel calc [--from CODE] [--to CODE[,CODE...]] [--json] EXPRESSION...\n"
+         "       cambrel rates [--json | --codes]\n";
+}
+
+std::string usageText() {
+  return usageSynopsis() +
+         "\n"
+         "Without arguments, cambrel opens its window.\n"
+         "\n"
+         "Commands:\n"
+         "  calc     work out EXPRESSION and convert it into your currencies; it takes\n"
+         "           + - x / (or * \u00D7 \u00F7 \u2212), percent and parentheses: cambrel calc 120 + 15%\n"
+         "  rates    show the rates table in use and the rates of your currencies\n"
+         "\n"
+         "Options:\n"
+         "  --from CODE         the currency of EXPRESSION (default: your active currency)\n"
+         "  --to CODE[,CODE]    the currencies to convert into (default: your list)\n"
+         "  --json              print one JSON object, for scripts\n"
+         "  --codes             (rates) print every code of the table, one a line\n"
+         "  -h, --help          show this help and exit\n"
+         "  --version           show the version and exit\n"
+         "\n"
+         "Your list, rates, fees and own rates are those Cambrel saved; before its first run,\n"
+         "the built-in rates table and the default list are used. Nothing is written.\n";
+}
+
+std::string localeTagFromEnvironment(const char* lcAll, const char* lcNumeric, const char* lang) {
+  std::string_view chosen;
+  for (const char* value : {lcAll, lcNumeric, lang}) {
+    if (value && *value) {
+      chosen = value;
+      break;
+    }
+  }
+  chosen = strip(chosen);
+  if (chosen.empty() || chosen == "C" || chosen == "POSIX") return "en-US";
+  std::string tag(chosen);
+  for (char& c : tag) {
+    if (c == '_') c = '-';
+  }
+  return tag;
+}
+
+int runCommandLine(const std::vector<std::string>& args, const Environment& environment, std::ostream& out,
+                   std::ostream& err) {
+  const Request request = parseArguments(args);
+  if (const auto* usage = std::get_if<UsageError>(&request)) {
+    err << "cambrel: " << usage->message << "\n" << usageSynopsis() << "Run 'cambrel --help' for more.\n";
+    return kExitUsage;
+  }
+  if (std::holds_alternative<HelpRequest>(request)) {
+    out << usageText();
+    return out.flush() ? 0 : kExitRefused;
+  }
+  if (std::holds_alternative<VersionRequest>(request)) {
+    out << "cambrel " << programVersion() << "\n";
+    return out.flush() ? 0 : kExitRefused;
+  }
+
+  IcuLocaleService locale(environment.localeTag);
+  RecordStorage storage(environment.readRecord ? environment.readRecord() : std::nullopt);
+  NoHttp http;
+  FixedClock clock(environment.nowMs);
+  NoClipboard clipboard;
+  SilentConsole console;
+  AppStore store(Services{storage, http, clock, clipboard, console, locale});
+  store.restoreState();
+  const AppState& state = *store.getState();
+
+  const Reply reply = std::visit(
+      [&](const auto& r) -> Reply {
+        using T = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<T, CalcRequest>) {
+          return answerCalc(r, state, locale, environment.nowMs);
+        } else if constexpr (std::is_same_v<T, RatesRequest>) {
+          return answerRates(r, state, locale, environment.nowMs);
+        } else {
+          return Reply{kExitUsage, {}, "nothing to do\n"};
+        }
+      },
+      request);
+  if (!reply.err.empty()) err << "cambrel: " << reply.err;
+  out << reply.out;
+  if (!out.flush()) {
+    err << "cambrel: could not write the answer\n";
+    return kExitRefused;
+  }
+  return reply.status;
+}
+
+}  // namespace cambrel::cli
