@@ -39,7 +39,7 @@ std::string padRight(const std::string& text, std::size_t width) {
 std::string ratesLine(const AppState& state, LocaleService& locale, std::int64_t nowMs) {
   const RatesDocument& rates = *state.rates;
   std::string line = "Rates from " + relativeAge(rates.updatedAt, nowMs, locale).value_or(std::string(kDash));
-  if (rates.source && !rates.source->empty()) line += " \u00B7 " + *rates.source;
+  if (rates.source && !rates.source->empty()) line += " \u00B7 " + terminalSafe(*rates.source);
   if (state.rates == builtInRates()) line += " (built-in table)";
   return line;
 }
@@ -53,7 +53,7 @@ const Adjustment* appliedAdjustment(const AppState& state, const RatesMap& effec
   return &it->second;
 }
 
-std::string unknownCurrency(const std::string& code) { return "unknown currency '" + code + "'\n"; }
+std::string unknownCurrency(const std::string& code) { return "unknown currency '" + terminalSafe(code) + "'\n"; }
 
 Json optionalText(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
@@ -72,6 +72,23 @@ Json plainNumbers(Json value) {
 Json number(const std::optional<double>& x) { return x ? plainNumbers(Json(*x)) : Json(nullptr); }
 
 }  // namespace
+
+std::string terminalSafe(std::string_view text) {
+  std::string out;
+  int32_t i = 0;
+  const auto length = static_cast<int32_t>(text.size());
+  while (i < length) {
+    const int32_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(text.data(), i, length, c);
+    if (c < 0 || u_iscntrl(c)) {
+      out += "\uFFFD";
+    } else {
+      out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+    }
+  }
+  return out;
+}
 
 std::size_t displayWidth(std::string_view text) {
   std::size_t width = 0;
@@ -96,7 +113,7 @@ Reply answerCalc(const CalcRequest& request, const AppState& state, LocaleServic
   if (!request.from.empty() && !effective->find(request.from)) return Reply{1, {}, unknownCurrency(request.from)};
 
   const auto value = evaluate(request.expression);
-  if (!value) return Reply{1, {}, value.error().message + "\n"};
+  if (!value) return Reply{1, {}, terminalSafe(value.error().message) + "\n"};
 
   const std::string from = request.from.empty() ? state.active : request.from;
   const std::vector<std::string>& targets = request.to.empty() ? *state.currencies : request.to;
@@ -149,7 +166,10 @@ Reply answerRates(const RatesRequest& request, const AppState& state, LocaleServ
   const RatesTable effective = effectiveRatesOf(state);
 
   if (request.codes) {
-    for (const RatesMap::Entry& entry : market.entries()) reply.out += entry.code + "\n";
+    // Only what the store would take as a code: a table's member names are not checked on receipt.
+    for (const RatesMap::Entry& entry : market.entries()) {
+      if (isCurrencyCode(entry.code)) reply.out += entry.code + "\n";
+    }
     return reply;
   }
   if (request.json) {

@@ -28,8 +28,14 @@ struct Reply {
 Reply answerCalc(const CalcRequest& request, const AppState& state, LocaleService& locale, std::int64_t nowMs);
 
 // The table in use (age, source, number of codes), then each listed currency's market rate per 1
-// unit of the base, its name, and its adjustment with the rate in use.
+// unit of the base, its name, and its adjustment with the rate in use; with --codes every code of the
+// table, one a line.
 Reply answerRates(const RatesRequest& request, const AppState& state, LocaleService& locale, std::int64_t nowMs);
+
+// The text with control characters and broken UTF-8 replaced by U+FFFD, for anything printed to a
+// terminal that came from outside (a relay's source name, a word of the command line): an escape
+// sequence in it could otherwise rewrite the user's screen.
+std::string terminalSafe(std::string_view text);
 
 // Display columns of a UTF-8 text: code points, leaving out format characters such as the
 // direction marks some locales put around a minus sign.

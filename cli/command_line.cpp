@@ -108,7 +108,7 @@ int runCommandLine(const std::vector<std::string>& args, const Environment& envi
                    std::ostream& err) {
   const Request request = parseArguments(args);
   if (const auto* usage = std::get_if<UsageError>(&request)) {
-    err << "cambrel: " << usage->message << "\n" << usageSynopsis() << "Run 'cambrel --help' for more.\n";
+    err << "cambrel: " << terminalSafe(usage->message) << "\n" << usageSynopsis() << "Run 'cambrel --help' for more.\n";
     return kExitUsage;
   }
   if (std::holds_alternative<HelpRequest>(request)) {

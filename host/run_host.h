@@ -12,7 +12,8 @@
 
 namespace cambrel::host {
 
-// Never set by the shipped executable: it takes no options and has no automation.
+// Never set by the shipped executable: its window has no automation, and its options are the
+// terminal's (cli/), which never reach the host.
 struct HostOptions {
   // WebKitWebDriver may start and drive this process.
   bool automation = false;

@@ -2,6 +2,7 @@
 // minimum size, can be maximised, and ends the process with status 0 when closed.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
+import { join } from "node:path";
 import { startEnvironment, waitFor } from "./harness.mjs";
 
 let env;
@@ -70,12 +71,20 @@ test("a second start is a second process with its own window", async () => {
   assert.equal((await first.exited).code, 0);
 });
 
-test("the shipped executable takes no options: a would-be option changes nothing", async () => {
+test("a would-be option opens no window: the terminal refuses it with status 2 and the usage", async () => {
   const app = env.launch(env.binary("cambrel"), ["--automation", "--display=:999"]);
-  const id = await env.waitForWindow(app.pid);
-  assert.equal(await env.title(id), "Cambrel");
-  await env.close(id);
-  assert.equal((await app.exited).code, 0);
+  const { code } = await app.exited;
+  assert.equal(code, 2);
+  assert.match(app.output.text, /^cambrel: unknown option '--automation'\nUsage: cambrel/);
+});
+
+test("the terminal's answers need no display, even a broken one", async () => {
+  // A data folder of its own: what the window runs above saved must not come into it.
+  const extra = { DISPLAY: ":59999", LC_ALL: "C", XDG_DATA_HOME: join(env.dirs.root, "terminal") };
+  const app = env.launch(env.binary("cambrel"), ["calc", "--from", "USD", "--to", "EUR", "100"], extra);
+  const { code } = await app.exited;
+  assert.equal(code, 0);
+  assert.match(app.output.text, /^89\.56 EUR\nRates from /);
 });
 
 test("without a display the host stops with a fatal message and status 101", async () => {
