@@ -1,11 +1,11 @@
 #include "cli/command_line.h"
 
+#include "base/version.h"
 #include "cli/answers.h"
 #include "cli/options.h"
 #include "services/icu_locale.h"
 #include "services/services.h"
 #include "state/app_store.h"
-#include "state/settings_model.h"
 
 #include <string_view>
 #include <type_traits>
@@ -116,7 +116,7 @@ int runCommandLine(const std::vector<std::string>& args, const Environment& envi
     return out.flush() ? 0 : kExitRefused;
   }
   if (std::holds_alternative<VersionRequest>(request)) {
-    out << "cambrel " << programVersion() << "\n";
+    out << "cambrel " << kProgramVersion << "\n";
     return out.flush() ? 0 : kExitRefused;
   }
 

@@ -2,6 +2,7 @@
 // `cambrel` with no display, a private data folder (holding the case's saved record, if any) and
 // the case's locale, and compares the exit status and both outputs. After each run the data folder
 // must hold exactly what it held before.
+#include "base/version.h"
 #include "cli/command_line.h"
 #include "host/build_settings.h"
 #include "host/record_copy.h"
@@ -94,7 +95,7 @@ std::int64_t nowMs() {
 // answer name the same moment.
 std::string expand(std::string text, std::int64_t now) {
   IcuLocaleService english("en-US");
-  replaceAll(text, "{{version}}", CAMBREL_VERSION);
+  replaceAll(text, "{{version}}", kProgramVersion);
   replaceAll(text, "{{usage}}", usageText());
   replaceAll(text, "{{synopsis}}", usageSynopsis());
   replaceAll(text, "{{builtInAge}}", *relativeAge(builtInRates()->updatedAt, now, english));
