@@ -142,7 +142,9 @@ Reply answerCalc(const CalcRequest& request, const AppState& state, LocaleServic
     texts.push_back(amount ? formatAmount(*amount, code, locale) : std::string(kDash));
     width = std::max(width, displayWidth(texts.back()));
   }
-  for (std::size_t i = 0; i < amounts.size(); ++i) reply.out += padLeft(texts[i], width) + " " + amounts[i].first + "\n";
+  for (std::size_t i = 0; i < amounts.size(); ++i) {
+    reply.out += padLeft(texts[i], width) + " " + terminalSafe(amounts[i].first) + "\n";
+  }
 
   std::vector<std::string> used{from};
   for (const std::string& code : targets) {
