@@ -111,13 +111,19 @@ int runCommandLine(const std::vector<std::string>& args, const Environment& envi
     err << "cambrel: " << terminalSafe(usage->message) << "\n" << usageSynopsis() << "Run 'cambrel --help' for more.\n";
     return kExitUsage;
   }
+  // A full disk or a closed pipe is a failure, never a silent success.
+  const auto finish = [&](int status) {
+    if (out.flush()) return status;
+    err << "cambrel: could not write the answer\n";
+    return kExitRefused;
+  };
   if (std::holds_alternative<HelpRequest>(request)) {
     out << usageText();
-    return out.flush() ? 0 : kExitRefused;
+    return finish(0);
   }
   if (std::holds_alternative<VersionRequest>(request)) {
     out << "cambrel " << kProgramVersion << "\n";
-    return out.flush() ? 0 : kExitRefused;
+    return finish(0);
   }
 
   IcuLocaleService locale(environment.localeTag);
@@ -144,11 +150,7 @@ int runCommandLine(const std::vector<std::string>& args, const Environment& envi
       request);
   if (!reply.err.empty()) err << "cambrel: " << reply.err;
   out << reply.out;
-  if (!out.flush()) {
-    err << "cambrel: could not write the answer\n";
-    return kExitRefused;
-  }
-  return reply.status;
+  return finish(reply.status);
 }
 
 }  // namespace cambrel::cli

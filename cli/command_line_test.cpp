@@ -40,8 +40,10 @@ struct ProgramRun {
   std::string err;
 };
 
-ProgramRun runProgram(const std::vector<std::string>& args, const std::map<std::string, std::string>& env, const fs::path& scratch) {
-  const fs::path outFile = scratch / "stdout";
+// `fullDisk` puts standard output on /dev/full, where every write fails.
+ProgramRun runProgram(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                      const fs::path& scratch, bool fullDisk) {
+  const fs::path outFile = fullDisk ? fs::path("/dev/full") : scratch / "stdout";
   const fs::path errFile = scratch / "stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -65,7 +67,7 @@ ProgramRun runProgram(const std::vector<std::string>& args, const std::map<std::
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   posix_spawn_file_actions_destroy(&actions);
-  run.out = testing::readFile(outFile);
+  run.out = fullDisk ? "" : testing::readFile(outFile);
   run.err = testing::readFile(errFile);
   return run;
 }
@@ -154,7 +156,7 @@ TEST_F(CommandLineCases, TheExecutableAnswersEveryCase) {
     }
     const auto before = snapshot(root_ / "data", root_ / "home");
 
-    const ProgramRun run = runProgram(c["args"].get<std::vector<std::string>>(), env, root_);
+    const ProgramRun run = runProgram(c["args"].get<std::vector<std::string>>(), env, root_, c.value("fullDisk", false));
 
     EXPECT_EQ(run.status, c["status"].get<int>());
     EXPECT_EQ(run.out, expand(c.value("stdout", ""), now));
