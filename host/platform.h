@@ -27,8 +27,8 @@ class Platform {
   virtual void postToMain(std::function<void()> task) = 0;
   // Calls the page function the bridge registered as `callbackId` with `payload` (JSON text).
   virtual void callPage(std::uint32_t callbackId, const std::string& payload) = 0;
-  // Runs an installer to its end; the error text when it could not start or did not succeed. Blocks,
-  // so it is called off the main thread.
+  // Runs an installer, named by its absolute path, to its end; the error text when it could not start
+  // or did not succeed. Blocks, so it is called off the main thread.
   virtual std::optional<std::string> runInstaller(const std::string& file, const std::vector<std::string>& arguments) = 0;
 };
 

@@ -121,7 +121,8 @@ void install(const json& args, Respond respond, PluginServices& services) {
     if (!prepared) {
       error = prepared.error().message;
     } else {
-      const auto command = updater::installCommand(*prepared, settings);
+      const auto command = updater::installCommand(*prepared, settings, update->update.download.download.signature,
+                                                   update->update.manifest.version);
       error = platform.runInstaller(command.file, command.arguments);
       std::error_code ignored;
       std::filesystem::remove_all(prepared->directory, ignored);

@@ -105,10 +105,14 @@ TEST_F(UpdaterPlugin, ChecksDownloadsAndInstallsAVerifiedRelease) {
   const CommandReply installed = call("plugin:updater|install", {{"updateRid", rid}, {"bytesRid", downloaded.value}});
   ASSERT_TRUE(installed.ok) << installed.value;
   ASSERT_EQ(platform_.installers.size(), 1u);
-  EXPECT_EQ(platform_.installers[0].first, "pkexec");
-  EXPECT_EQ(platform_.installers[0].second[0], "dpkg");
+  EXPECT_EQ(platform_.installers[0].first, "/usr/bin/pkexec");
+  ASSERT_EQ(platform_.installers[0].second.size(), 4u);
+  EXPECT_EQ(platform_.installers[0].second[0], "/usr/lib/cambrel/cambrel-install-update");
+  // The helper gets the signature and version to check the package again as root.
+  EXPECT_EQ(platform_.installers[0].second[2], encodeBase64(readFile(root_ / "cambrel.sig")));
+  EXPECT_EQ(platform_.installers[0].second[3], "0.3.0");
   EXPECT_EQ(platform_.installedBytes[0], readFile(root_ / "cambrel.deb"));
-  EXPECT_FALSE(fs::exists(platform_.installers[0].second.back())) << "the private copy is removed afterwards";
+  EXPECT_FALSE(fs::exists(platform_.installers[0].second[1])) << "the private copy is removed afterwards";
   // The bytes were used up by the install.
   EXPECT_FALSE(call("plugin:updater|install", {{"updateRid", rid}, {"bytesRid", downloaded.value}}).ok);
 }

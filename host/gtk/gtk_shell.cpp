@@ -270,12 +270,14 @@ void GtkShell::callPage(std::uint32_t callbackId, const std::string& payload) {
 }
 
 std::optional<std::string> GtkShell::runInstaller(const std::string& file, const std::vector<std::string>& arguments) {
+  // Never looked up through PATH: whoever can change the user's PATH must not choose what runs.
+  if (!g_path_is_absolute(file.c_str())) return "The installer could not be started: " + file + " is not an absolute path";
   std::vector<char*> argv{const_cast<char*>(file.c_str())};
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   g_autoptr(GError) error = nullptr;
   int status = 0;
-  if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr, &status,
+  if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr, &status,
                     &error)) {
     return std::string("The installer could not be started: ") + error->message;
   }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -21,7 +22,7 @@ struct FakePlatform : Platform {
   std::vector<std::pair<std::uint32_t, std::string>> pageCalls;
   std::vector<std::pair<std::string, std::vector<std::string>>> installers;
   std::optional<std::string> installerError;
-  std::vector<std::string> installedBytes;  // what the installer's last argument held when it ran
+  std::vector<std::string> installedBytes;  // what the package it was given held when it ran
 
   std::optional<std::string> openWithDefaultHandler(const std::string& url) override {
     opened.push_back(url);
@@ -42,7 +43,15 @@ struct FakePlatform : Platform {
   std::optional<std::string> runInstaller(const std::string& file, const std::vector<std::string>& arguments) override {
     std::lock_guard lock(mutex_);
     installers.emplace_back(file, arguments);
-    std::ifstream in(arguments.empty() ? file : arguments.back(), std::ios::binary);
+    // The package is the first argument that names a file (the helper's), or the installer itself.
+    std::string package = file;
+    for (const std::string& a : arguments) {
+      if (std::filesystem::is_regular_file(a)) {
+        package = a;
+        break;
+      }
+    }
+    std::ifstream in(package, std::ios::binary);
     installedBytes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return installerError;
   }

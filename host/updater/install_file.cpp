@@ -104,7 +104,8 @@ Result<PreparedInstaller> prepareInstaller(std::span<const std::uint8_t> bytes, 
   return out;
 }
 
-InstallerCommand installCommand(const PreparedInstaller& installer, const UpdaterSettings& settings) {
+InstallerCommand installCommand(const PreparedInstaller& installer, const UpdaterSettings& settings,
+                                const std::string& signatureBase64, const std::string& version) {
   switch (installer.kind) {
     case InstallerKind::Nsis:
       return nsisCommand(installer.file.string(), settings.installMode, settings.installerArguments,
@@ -118,7 +119,7 @@ InstallerCommand installCommand(const PreparedInstaller& installer, const Update
     case InstallerKind::Zip:
       break;
   }
-  return debCommand(installer.file.string());
+  return debCommand(installer.file.string(), signatureBase64, version);
 }
 
 }  // namespace cambrel::updater

@@ -26,7 +26,9 @@ bool installsHere(InstallerKind kind);
 Result<PreparedInstaller> prepareInstaller(std::span<const std::uint8_t> bytes, std::string_view version);
 
 // The command that runs it, with the install mode and arguments of the settings and, where the kind
-// supports it, a request to start the new version afterwards.
-InstallerCommand installCommand(const PreparedInstaller& installer, const UpdaterSettings& settings);
+// supports it, a request to start the new version afterwards. A Debian package's command also carries
+// the release's signature and version, which the privileged side checks again.
+InstallerCommand installCommand(const PreparedInstaller& installer, const UpdaterSettings& settings,
+                                const std::string& signatureBase64, const std::string& version);
 
 }  // namespace cambrel::updater

@@ -49,7 +49,8 @@ TEST(PrepareInstaller, WritesTheVerifiedBytesIntoAPrivateFolder) {
   EXPECT_EQ(prepared->file.filename(), "Cambrel-0.3.0-installer.deb");
   EXPECT_TRUE(prepared->directory.filename().string().starts_with("Cambrel-0.3.0-updater-"));
   EXPECT_EQ(readFile(prepared->file), kDeb);
-  EXPECT_EQ(installCommand(*prepared, {}).joinedArguments(), "dpkg -i " + prepared->file.string());
+  EXPECT_EQ(installCommand(*prepared, {}, "c2ln", "0.3.0").joinedArguments(),
+            "/usr/lib/cambrel/cambrel-install-update " + prepared->file.string() + " c2ln 0.3.0");
   fs::remove_all(prepared->directory);
 }
 

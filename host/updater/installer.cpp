@@ -1,5 +1,7 @@
 #include "host/updater/installer.h"
 
+#include "host/updater/privileged_install.h"
+
 #include <array>
 #include <cstring>
 
@@ -101,6 +103,8 @@ InstallerCommand msiCommand(const std::string& installer, InstallMode mode,
   return command;
 }
 
-InstallerCommand debCommand(const std::string& package) { return {"pkexec", {"dpkg", "-i", package}}; }
+InstallerCommand debCommand(const std::string& package, const std::string& signatureBase64, const std::string& version) {
+  return {std::string(kPkexec), {std::string(kInstallHelper), package, signatureBase64, version}};
+}
 
 }  // namespace cambrel::updater

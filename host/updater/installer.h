@@ -41,7 +41,8 @@ std::string escapeNsisArgument(std::string_view argument);
 // One argument escaped for a Windows Installer property value (quotes doubled, quoted when needed).
 std::string escapeMsiArgument(std::string_view argument);
 
-// The command that installs a Debian package through the desktop's privilege prompt.
-InstallerCommand debCommand(const std::string& package);
+// The command that installs a Debian package through the desktop's privilege prompt: pkexec and the
+// install helper by absolute path, with what the helper needs to check the package again itself.
+InstallerCommand debCommand(const std::string& package, const std::string& signatureBase64, const std::string& version);
 
 }  // namespace cambrel::updater

@@ -66,10 +66,12 @@ TEST(Installer, MsiCommandLines) {
   EXPECT_EQ(msiCommand("c.msi", InstallMode::Quiet, {}, std::nullopt, std::nullopt).arguments[2], "/quiet");
 }
 
-TEST(Installer, DebianPackagesGoThroughThePrivilegePrompt) {
-  auto command = debCommand("/tmp/cambrel-0.3.0-updater-x/cambrel-0.3.0-installer.deb");
-  EXPECT_EQ(command.file, "pkexec");
-  EXPECT_EQ(command.joinedArguments(), "dpkg -i /tmp/cambrel-0.3.0-updater-x/cambrel-0.3.0-installer.deb");
+TEST(Installer, DebianPackagesGoThroughThePrivilegePromptToTheHelperByAbsolutePaths) {
+  // Neither pkexec nor the program it runs is looked up through PATH, which the user controls.
+  auto command = debCommand("/tmp/cambrel-0.3.0-updater-x/cambrel-0.3.0-installer.deb", "c2ln", "0.3.0");
+  EXPECT_EQ(command.file, "/usr/bin/pkexec");
+  EXPECT_EQ(command.joinedArguments(),
+            "/usr/lib/cambrel/cambrel-install-update /tmp/cambrel-0.3.0-updater-x/cambrel-0.3.0-installer.deb c2ln 0.3.0");
 }
 
 }  // namespace

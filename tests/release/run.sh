@@ -44,6 +44,7 @@ check "the project's verifier refuses tampered bytes" bash -c "! build/native/to
 
 dpkg -x "$deb" "$work/root"
 check "the package installs the executable" test -x "$work/root/usr/bin/cambrel"
+check "the package installs the update helper where the updater starts it" test -x "$work/root/usr/lib/cambrel/cambrel-install-update"
 for size in 16 24 32 48 64 128 256; do
   check "the ${size}px icon is a ${size}×${size} PNG" bash -c \
     "file '$work/root/usr/share/icons/hicolor/${size}x${size}/apps/cambrel.png' | grep -q 'PNG image data, $size x $size'"

@@ -1,0 +1,123 @@
+// The privileged install step against packages signed by the minisign program, with dpkg stood in
+// for by a recorder: the file the caller names can be swapped, linked or replaced, and only a signed,
+// newer Debian package ever reaches dpkg, and then only as root's own copy.
+#include "host/updater/privileged_install.h"
+
+#include "host/updater/minisign.h"
+#include "tests/support/files.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace cambrel::updater {
+namespace {
+
+using cambrel::testing::readFile;
+namespace fs = std::filesystem;
+
+constexpr std::string_view kPackage = "!<arch>\ndebian-binary   release 0.3.0";
+
+class PrivilegedInstall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("cambrel-privileged-" + std::to_string(::getpid()));
+    fs::create_directories(dir_ / "staging");
+    run("minisign -G -W -p k.pub -s k.key");
+    write("cambrel.deb", kPackage);
+    write("other.deb", "!<arch>\ndebian-binary   something else entirely");
+    write("not-a-deb", "MZ setup program");
+    signature_ = sign("cambrel.deb", "0.3.0");
+    settings_.publicKeyBase64 = encodeBase64(readFile(dir_ / "k.pub"));
+    settings_.installedVersion = "0.2.0";
+    settings_.stagingRoot = dir_ / "staging";
+    settings_.runDpkg = [this](const fs::path& copy) -> std::optional<std::string> {
+      struct stat info {};
+      ::lstat(copy.parent_path().c_str(), &info);
+      ran_.push_back({copy, readFile(copy), info.st_mode & 0777});
+      return dpkgError_;
+    };
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void run(const std::string& command) {
+    ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && " + command + " >/dev/null 2>&1").c_str()), 0) << command;
+  }
+  void write(const std::string& name, std::string_view bytes) {
+    std::ofstream(dir_ / name, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  std::string sign(const std::string& name, const std::string& version) {
+    run("minisign -S -s k.key -m " + name + " -x " + name + ".sig -t 'timestamp:1\tfile:" + name + "\tversion:" + version + "'");
+    return encodeBase64(readFile(dir_ / (name + ".sig")));
+  }
+  Result<std::string> install(const fs::path& package, const std::string& signature, const std::string& version) {
+    return installVerifiedPackage({package, signature, version}, settings_);
+  }
+
+  struct Run {
+    fs::path copy;
+    std::string bytes;
+    unsigned mode;
+  };
+  fs::path dir_;
+  std::string signature_;
+  PrivilegedInstallSettings settings_;
+  std::vector<Run> ran_;
+  std::optional<std::string> dpkgError_;
+};
+
+TEST_F(PrivilegedInstall, RunsDpkgOnItsOwnVerifiedCopyAndRemovesIt) {
+  auto installed = install(dir_ / "cambrel.deb", signature_, "0.3.0");
+  ASSERT_TRUE(installed.ok()) << installed.error().message;
+  ASSERT_EQ(ran_.size(), 1u);
+  EXPECT_EQ(ran_[0].bytes, kPackage);
+  EXPECT_EQ(ran_[0].copy.parent_path().parent_path(), dir_ / "staging");
+  EXPECT_EQ(ran_[0].mode, 0700u);
+  EXPECT_FALSE(fs::exists(ran_[0].copy.parent_path())) << "the private copy is removed afterwards";
+
+  dpkgError_ = "dpkg did not install the update";
+  EXPECT_EQ(install(dir_ / "cambrel.deb", signature_, "0.3.0").error().message, "dpkg did not install the update");
+  EXPECT_TRUE(fs::is_empty(dir_ / "staging"));
+}
+
+TEST_F(PrivilegedInstall, RefusesWhatTheUnprivilegedSideCouldHaveSwappedOrForged) {
+  // The verified file replaced while the administrator's prompt was open.
+  write("swapped.deb", "!<arch>\ndebian-binary   a package of the attacker's");
+  fs::create_symlink(dir_ / "cambrel.deb", dir_ / "link.deb");
+  const std::string older = sign("other.deb", "0.1.0");
+  const std::string notADeb = sign("not-a-deb", "0.3.0");
+  struct {
+    fs::path package;
+    std::string signature, version, error;
+  } cases[] = {
+      {dir_ / "swapped.deb", signature_, "0.3.0", "signature"},
+      {dir_ / "link.deb", signature_, "0.3.0", "cannot be opened"},
+      {dir_ / "staging", signature_, "0.3.0", "not a plain file"},
+      {dir_ / "missing.deb", signature_, "0.3.0", "cannot be opened"},
+      {dir_ / "cambrel.deb", signature_, "0.3.1", "signed for version 0.3.0"},
+      // Downgrades and re-installs are no update, however well signed.
+      {dir_ / "other.deb", older, "0.1.0", "not newer than the installed version"},
+      {dir_ / "cambrel.deb", signature_, "0.2.0", "not newer than the installed version"},
+      {dir_ / "cambrel.deb", signature_, "vv0.3.0", "not a semantic version"},
+      {dir_ / "not-a-deb", notADeb, "0.3.0", "not a Debian package"},
+      {dir_ / "cambrel.deb", "bm90IGEgc2lnbmF0dXJl", "0.3.0", "signature"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.package.string() + " " + c.version);
+    auto installed = install(c.package, c.signature, c.version);
+    ASSERT_FALSE(installed.ok());
+    EXPECT_NE(installed.error().message.find(c.error), std::string::npos) << installed.error().message;
+  }
+  EXPECT_TRUE(ran_.empty());
+  EXPECT_TRUE(fs::is_empty(dir_ / "staging"));
+
+  settings_.publicKeyBase64.clear();
+  EXPECT_FALSE(install(dir_ / "cambrel.deb", signature_, "0.3.0").ok());
+  EXPECT_TRUE(ran_.empty());
+}
+
+}  // namespace
+}  // namespace cambrel::updater
