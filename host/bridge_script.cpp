@@ -39,7 +39,7 @@ constexpr std::string_view kBridge = R"js((() => {
     let text;
     try {
       const argsText = stringify(args ?? {});
-      text = key + "\n" + toText(name) + "\n" + (typeof argsText === "string" ? argsText : "{}");
+      text = key + "\n" + stringify(toText(name)) + "\n" + (typeof argsText === "string" ? argsText : "{}");
     } catch (error) {
       return failed(errorText(error));
     }

@@ -4,6 +4,7 @@
 #include "host/bridge_script.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace cambrel::host {
@@ -12,14 +13,17 @@ namespace {
 
 using nlohmann::json;
 
-// Printable ASCII without spaces: every command name the page may call is of this form, and nothing
-// else can reach an error text, a log or a map lookup.
-bool validCommandName(std::string_view name) {
-  if (name.empty() || name.size() > kMaxCommandName) return false;
+// The name as the bridge writes it, a JSON string: printable ASCII without spaces, quotes or
+// backslashes inside the quotes, so it needs no unescaping. Every command name the page may call is of
+// this form, and nothing else can reach an error text, a log or a map lookup.
+std::optional<std::string_view> commandName(std::string_view quoted) {
+  if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') return std::nullopt;
+  const std::string_view name = quoted.substr(1, quoted.size() - 2);
+  if (name.empty() || name.size() > kMaxCommandName) return std::nullopt;
   for (const char c : name) {
-    if (c <= ' ' || c > '~') return false;
+    if (c <= ' ' || c > '~' || c == '"' || c == '\\') return std::nullopt;
   }
-  return true;
+  return name;
 }
 
 }  // namespace
@@ -87,12 +91,12 @@ void ShellCore::handleCommand(std::string_view documentUri, std::string_view mes
     }
     const std::string_view rest = message.substr(keyEnd + 1);
     const std::size_t nameEnd = rest.find('\n');
-    const std::string_view name = rest.substr(0, nameEnd);
-    if (!validCommandName(name)) return refuse("Refused: a command name is printable ASCII text");
+    const auto name = commandName(rest.substr(0, nameEnd));
+    if (!name) return refuse("Refused: a command name is printable ASCII text");
     const std::string_view argsText = nameEnd == std::string_view::npos ? std::string_view() : rest.substr(nameEnd + 1);
 
     InvokeRequest request;
-    request.command = std::string(name);
+    request.command = std::string(*name);
     request.key = std::string(message.substr(0, keyEnd));
     request.windowLabel = std::string(windowLabel);
     if (!argsText.empty()) {

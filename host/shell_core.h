@@ -21,9 +21,10 @@
 
 namespace cambrel::host {
 
-// The bridge sends each command as one text: this launch's key, the command name and the JSON text of
-// its arguments, separated by line feeds ("3f…\nplugin:opener|open_url\n{\"url\":\"https://x.example\"}").
-// The key comes first so that it is checked before anything else of the message is read.
+// The bridge sends each command as one text: this launch's key, the command name as a JSON string and
+// the JSON text of its arguments, separated by line feeds
+// ("3f…\n\"plugin:opener|open_url\"\n{\"url\":\"https://x.example\"}"). The key comes first so that it is
+// checked before anything else of the message is read; the quoted name cannot hold a line feed.
 inline constexpr std::size_t kMaxCommandMessage = 16 * 1024 * 1024;
 inline constexpr std::size_t kMaxCommandName = 256;
 

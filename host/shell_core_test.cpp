@@ -43,8 +43,9 @@ class ShellCoreTest : public ::testing::Test {
     EXPECT_TRUE(parsed.is_object()) << replies[0];
     return parsed;
   }
+  // As the bridge writes it: the name quoted.
   static std::string message(std::string_view command, std::string_view args, std::string_view key = kKey) {
-    return std::string(key) + "\n" + std::string(command) + "\n" + std::string(args);
+    return std::string(key) + "\n\"" + std::string(command) + "\"\n" + std::string(args);
   }
 
   FakePlatform platform_;
@@ -105,6 +106,10 @@ TEST_F(ShellCoreTest, RefusesMalformedNamesAndArgumentsWithTheKeyWithoutFailing)
       {message("plugin:opener|open url", "{}"), "Refused: a command name is printable ASCII text"},
       {message("", "{}"), "Refused: a command name is printable ASCII text"},
       {message(std::string(300, 'a'), "{}"), "Refused: a command name is printable ASCII text"},
+      {message("plugin:opener|open_url\\u0041", "{}"), "Refused: a command name is printable ASCII text"},
+      {message("plugin:opener\"|open_url", "{}"), "Refused: a command name is printable ASCII text"},
+      {std::string(kKey) + "\nplugin:opener|open_url\n{}", "Refused: a command name is printable ASCII text"},
+      {std::string(kKey) + "\n\"plugin:opener|open_url\n{}", "Refused: a command name is printable ASCII text"},
       {message("plugin:opener|open_url", std::string(kMaxCommandMessage, ' ')), "Refused: the command is too large"},
   };
   for (const auto& c : cases) {

@@ -64,6 +64,11 @@ test("commands outside the permission table or without a handler are refused wit
     ["plugin:fs|read_file", "Command plugin:fs|read_file not allowed by ACL"],
     ["plugin:app|version", "Command plugin:app|version not found"],
     ["greet", "Command greet not found"],
+    ["%FF", "Command %FF not found"],
+    // Names that are not printable ASCII never reach a lookup or an error text.
+    ["plugin:opener|\u00ff", "Refused: a command name is printable ASCII text"],
+    ["plugin:opener|\ud800", "Refused: a command name is printable ASCII text"],
+    ["plugin:opener|open_url\n{}", "Refused: a command name is printable ASCII text"],
   ];
   for (const [name, text] of cases) {
     assert.deepEqual(await pageCall(driver, `hostBridge.invoke(${JSON.stringify(name)})`), { ok: false, error: text }, name);
