@@ -39,5 +39,8 @@ console.log(`evaluateLoose, median per expression over ${corpus.length} expressi
 if (native > 0) console.log(`  native (g++ -O2)   ${us(native)}`);
 console.log(`  wasm (Node)        ${us(wasm)}`);
 console.log(`  decimal.js (Node)  ${us(decimalJs)}`);
-console.log(`  ratio wasm/decimal.js    ${(wasm / decimalJs).toFixed(2)}  (goal ≤ 1.00)`);
+console.log(`  ratio wasm/decimal.js    ${(wasm / decimalJs).toFixed(2)}`);
 if (native > 0) console.log(`  ratio decimal.js/native  ${(decimalJs / native).toFixed(1)}  (goal ≥ 10)`);
+const goal = 0.25;
+const ratio = wasm / decimalJs;
+console.log(`GOAL evaluateLoose wasm/decimal.js: ${ratio.toFixed(2)} (goal ≤ ${goal}) ${ratio <= goal ? 'met' : 'NOT MET'}`);

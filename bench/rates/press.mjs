@@ -25,8 +25,9 @@ for (let r = 0; r < 31; ++r) {
 perPress.sort((a, b) => a - b);
 const wasm = perPress[15];
 const native = Number(process.argv[2]);
-const goal = 50;
+const goal = 40;
 console.log('per key press: convert + formatAmount for 10 currencies (median of 31 rounds of 400 presses)');
 console.log(`  native (ICU)  ${native.toFixed(2)} µs`);
-console.log(`  wasm (Intl)   ${wasm.toFixed(2)} µs   ${(wasm / native).toFixed(1)}× native, ${((wasm / goal) * 100).toFixed(0)}% of the ${goal} µs goal`);
+console.log(`  wasm (Intl)   ${wasm.toFixed(2)} µs   ${(wasm / native).toFixed(1)}× native`);
+console.log(`GOAL convert + format for 10 rows in wasm: ${wasm.toFixed(1)} µs (goal ≤ ${goal} µs) ${wasm <= goal ? 'met' : 'NOT MET'}`);
 if (sink === 0) process.exitCode = 1;

@@ -60,7 +60,7 @@ const [nativePress, nativeSave, nativeModel] = process.argv.slice(2).map(Number)
 const record = items.get('cambrel').length;
 
 console.log(`key press end to end, median of ${presses} presses (record ${(record / 1024).toFixed(1)} KiB, 10 currencies)`);
-console.log(`  wasm total             ${us(median(samples.total))}  (goal < 1000 µs)`);
+console.log(`  wasm total             ${us(median(samples.total))}`);
 console.log(`    action + notification ${us(median(samples.action))}`);
 console.log(`    save                  ${us(median(samples.save))}`);
 console.log(`    main screen model     ${us(median(samples.model))}`);
@@ -69,3 +69,6 @@ if (nativePress > 0) {
   console.log(`  native total           ${us(native)}  (save ${us(nativeSave / 1e6).trim()}, model ${us(nativeModel / 1e6).trim()})`);
   console.log(`  ratio wasm/native      ${(median(samples.total) / native).toFixed(1).padStart(7)}`);
 }
+const goalUs = 60;
+const totalUs = median(samples.total) * 1000;
+console.log(`GOAL key press end to end in wasm (action, notification, save, model): ${totalUs.toFixed(1)} µs (goal ≤ ${goalUs} µs) ${totalUs <= goalUs ? 'met' : 'NOT MET'}`);

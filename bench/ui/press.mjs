@@ -7,20 +7,25 @@ import { seed, waitForScreen } from "../../tests/e2e/page.mjs";
 
 const presses = Number(process.argv[2] ?? 200);
 const goalMs = 16;
+const workGoalMs = 3;
 const currencies = ["USD", "EUR", "GBP", "JPY", "CHF", "CAD", "AUD", "CNY", "INR", "SGD"];
 // A calculation that grows and is cleared again, so every press changes all ten rows.
 const cycle = ["1", "2", "3", "4", "+", "5", "6", ".", "7", "*", "8", "9", "-", "1", "0", "/", "4", "Backspace", "2", "Escape"];
 
-// Two figures per press, both from the keydown's time stamp: "script", when a message posted from the
-// key handler runs (after the handlers, the store update and save, and the redraw, which Preact does
-// in a microtask); "frame", when a message posted from the next animation frame runs (after that
-// frame's style, layout and paint). The rest of "frame" is waiting for the display's next tick.
+// Two figures per press, both from the keydown's time stamp: "page work", when a message posted from
+// the key handler runs and has forced style and layout (after the handlers, the store update and
+// save, the redraw, which Preact does in a microtask, and the style and layout the frame would
+// otherwise do); "frame", when a message posted from the next animation frame runs (after that
+// frame's paint). The rest of "frame" is waiting for the display's next tick.
 const probe = `
   window.__presses = [];
   const afterScript = new MessageChannel();
   const afterFrame = new MessageChannel();
   let pending = null;
-  afterScript.port1.onmessage = () => { pending.script = performance.now() - pending.at; };
+  afterScript.port1.onmessage = () => {
+    document.body.getBoundingClientRect();
+    pending.script = performance.now() - pending.at;
+  };
   afterFrame.port1.onmessage = () => { pending.frame = performance.now() - pending.at; window.__presses.push(pending); };
   addEventListener("keydown", (event) => {
     pending = { at: event.timeStamp };
@@ -53,9 +58,11 @@ try {
   const script = figures("script");
   const ms = (x) => `${x.toFixed(1)} ms`;
   console.log(`key press to next frame, ${presses} presses, ${rows} currencies (page clock, 1 ms resolution)`);
-  console.log(`  frame:  median ${ms(frame.median)}   p95 ${ms(frame.p95)}   max ${ms(frame.max)}`);
-  console.log(`  script: median ${ms(script.median)}   p95 ${ms(script.p95)}   max ${ms(script.max)}`);
-  console.log(`  frame p95 / one frame (${goalMs} ms): ${(frame.p95 / goalMs).toFixed(2)}`);
+  console.log(`  frame:     median ${ms(frame.median)}   p95 ${ms(frame.p95)}   max ${ms(frame.max)}`);
+  console.log(`  page work: median ${ms(script.median)}   p95 ${ms(script.p95)}   max ${ms(script.max)}`);
+  const met = (ok) => (ok ? "met" : "NOT MET");
+  console.log(`GOAL page work per key press (handler, store, redraw, style, layout) p95: ${ms(script.p95)} (goal ≤ ${workGoalMs} ms) ${met(script.p95 <= workGoalMs)}`);
+  console.log(`GOAL key to next frame p95 / one frame (${goalMs} ms): ${(frame.p95 / goalMs).toFixed(2)} (goal ≤ 1) ${met(frame.p95 <= goalMs)}`);
 } finally {
   await env.stop();
 }
