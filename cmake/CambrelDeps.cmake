@@ -1,5 +1,8 @@
 # Third-party dependencies, the one place where the native and WebAssembly builds differ.
 #
+# The wasm preset compiles with -O3 but inlines less than its default (an inline threshold of 40 for
+# 225): that keeps the shipped module under 350 KB, where -Oz would also slow a key press by half.
+#
 # em++ must not see all of /usr/include (it would pick up the host's glibc headers), so header-only
 # libraries reach it through a build-tree folder that links only their own directories.
 
@@ -13,6 +16,10 @@ if(EMSCRIPTEN)
   endforeach()
   add_library(cambrel_third_party INTERFACE)
   target_include_directories(cambrel_third_party SYSTEM INTERFACE ${CAMBREL_WASM_INCLUDE})
+  # Nothing in the core formats by locale; these keep std::locale, and with it every iostream facet
+  # (about 100 KB of the module), out of {fmt}'s and Boost's number printing.
+  target_compile_definitions(cambrel_third_party INTERFACE BOOST_LEXICAL_CAST_ASSUME_C_LOCALE
+    FMT_STATIC_THOUSANDS_SEPARATOR=',')
   add_library(Boost::headers ALIAS cambrel_third_party)
   add_library(nlohmann_json::nlohmann_json ALIAS cambrel_third_party)
   add_library(cambrel_fmt INTERFACE)

@@ -113,7 +113,8 @@ std::optional<Decimal> Decimal::fromText(std::string_view text) {
 std::optional<Decimal> Decimal::fromDouble(double value) {
   if (!std::isfinite(value)) return std::nullopt;
   // {fmt} prints the shortest round-trip numeral, nearest among equals, possibly with an exponent.
-  return fromText(fmt::format("{}", value));
+  // to_string is "{}" without the format-string parser, which the module would otherwise carry.
+  return fromText(fmt::to_string(value));
 }
 
 Decimal Decimal::plus(const Decimal& other) const {

@@ -2,9 +2,13 @@
 // functions only tests and benchmarks call); `loadShippedCore()` is the module the page ships.
 // Node 20 would mistake the module's file path for a URL, so the bytes are read here and handed over.
 import { readFile } from 'node:fs/promises';
+import { pathToFileURL } from 'node:url';
 import { finishCore, finishFullCore } from './core.mjs';
 
-const buildDir = new URL('../build/wasm/web/', import.meta.url);
+// CAMBREL_WASM_DIR points at another build of the modules, as for the page's build.
+const buildDir = process.env.CAMBREL_WASM_DIR
+  ? pathToFileURL(`${process.env.CAMBREL_WASM_DIR.replace(/\/$/, '')}/`)
+  : new URL('../build/wasm/web/', import.meta.url);
 
 async function instantiate(name) {
   const { default: createCambrelCore } = await import(new URL(`${name}.mjs`, buildDir).href);
