@@ -56,10 +56,10 @@ AppIdentity appIdentity();
 // Fails when the configured policy does not parse or the assets hold no entry document.
 Result<HostContext> buildHostContext(const AssetTable& assets);
 
-// The application origin and the command endpoint the page calls.
+// The application origin, and the scheme of the former command endpoint: commands travel as script
+// messages now, and the endpoint refuses every request without reading it.
 inline constexpr std::string_view kAppScheme = "cambrel";
 inline constexpr std::string_view kAppOrigin = "cambrel://localhost";
 inline constexpr std::string_view kCommandScheme = "ipc";
-inline constexpr std::string_view kCommandEndpoint = "ipc://localhost/";
 
 }  // namespace cambrel::host

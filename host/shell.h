@@ -1,5 +1,5 @@
 // The desktop shell's entry: it opens the windows of a HostContext with their web views, serves the
-// application origin and the command endpoint, and runs the event loop. One implementation per
+// application origin and the bridge's command messages, and runs the event loop. One implementation per
 // platform (host/gtk/); this header is all the rest of the host sees of it.
 #pragma once
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-// Request bodies of custom-scheme requests (the command endpoint) arrived in WebKitGTK 2.40.
+// Script-message handlers that reply (the command transport) arrived in WebKitGTK 2.40.
 #if !WEBKIT_CHECK_VERSION(2, 40, 0)
 #error "the host needs WebKitGTK 2.40 or newer (webkit2gtk-4.1)"
 #endif
