@@ -22,8 +22,10 @@ set(CAMBREL_RATES_PUBLIC_ORIGIN "https://open.er-api.com" CACHE STRING "Origin o
 # The page policy. The host adds 'self' and the script hashes to script-src on every HTML response;
 # 'wasm-unsafe-eval' lets the page compile the WebAssembly core and allows no JavaScript eval.
 # ipc: is the host's former command endpoint, which now refuses every request (commands are script messages).
+# base-uri, object-src and form-action are closed: the host closes them on its own when a policy set here
+# leaves them out. Every other response gets default-src 'none'.
 set(CAMBREL_PAGE_POLICY
-  "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self'; connect-src 'self' ipc: ${CAMBREL_RATES_MAKER_ORIGIN} ${CAMBREL_RATES_RELAY_ORIGIN} ${CAMBREL_RATES_PUBLIC_ORIGIN}; script-src 'self' 'wasm-unsafe-eval'"
+  "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self'; connect-src 'self' ipc: ${CAMBREL_RATES_MAKER_ORIGIN} ${CAMBREL_RATES_RELAY_ORIGIN} ${CAMBREL_RATES_PUBLIC_ORIGIN}; script-src 'self' 'wasm-unsafe-eval'; base-uri 'none'; object-src 'none'; form-action 'none'"
   CACHE STRING "Content security policy of the interface")
 
 # Self-update. The endpoint serves the release manifest; the key is the Base64 of a minisign public

@@ -12,7 +12,9 @@ namespace {
 // primitives, so no prototype hook, replaced global or toJSON the page installs later ever sees it.
 constexpr std::string_view kBridge = R"js((() => {
   "use strict";
+  // Only the application's HTML documents: a flag or the licence list opened as a document is no page.
   if (window.location.origin !== @ORIGIN@ || window.top !== window || "hostBridge" in window) return;
+  if (document.contentType !== "text/html") return;
   const handlers = window.webkit && window.webkit.messageHandlers;
   const channel = handlers && handlers[@HANDLER@];
   if (!channel) return;

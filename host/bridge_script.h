@@ -15,7 +15,7 @@ inline constexpr std::string_view kCommandHandler = "cambrelInvoke";
 
 // The bridge posts each command as "<key>\n<name as a JSON string>\n<JSON args>" to the kCommandHandler
 // message handler and reads the reply text {"ok", "value"}: the result, or the error it rejects with. It
-// does nothing in a document of any other origin than `origin`.
+// does nothing in a document of any other origin than `origin`, and in any document that is not HTML.
 std::string bridgeScript(std::string_view origin, const InvokeKey& key);
 
 // Sends "_blank" (or Ctrl/Shift) clicks on http, https, mailto and tel links to "plugin:opener|open_url".

@@ -67,18 +67,20 @@ TEST(CommandRouter, RefusesInOrderKeyThenPermissionThenHandler) {
   }
 }
 
-TEST(PermissionTable, GrantsTheMainWindowItsHundredCommands) {
+TEST(PermissionTable, GrantsTheMainWindowItsHundredCommandsAndTheClipboardWrite) {
   const PermissionTable table = PermissionTable::forMainWindow();
-  EXPECT_EQ(table.size(), 100u);
+  EXPECT_EQ(table.size(), 101u);
   for (std::string_view command :
        {"plugin:opener|open_url", "plugin:updater|check", "plugin:updater|download", "plugin:updater|install",
         "plugin:updater|download_and_install", "plugin:process|restart", "plugin:resources|close",
-        "plugin:window|start_dragging", "plugin:window|internal_toggle_maximize"}) {
+        "plugin:window|start_dragging", "plugin:window|internal_toggle_maximize", "plugin:clipboard|write_text"}) {
     SCOPED_TRACE(std::string(command));
     EXPECT_TRUE(table.allows(command, "main"));
     EXPECT_FALSE(table.allows(command, "main2"));
   }
-  EXPECT_FALSE(table.allows("plugin:process|exit", "main"));
+  for (std::string_view command : {"plugin:process|exit", "plugin:clipboard|read_text", "plugin:clipboard|read_image"}) {
+    EXPECT_FALSE(table.allows(command, "main")) << command;
+  }
 }
 
 TEST(MatchesPattern, StarMatchesAnyRest) {

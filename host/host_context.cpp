@@ -39,7 +39,7 @@ Result<HostContext> buildHostContext(const AssetTable& assets) {
       .minWidth = 360,
       .minHeight = 620,
   });
-  context.policy = std::move(policy).value();
+  context.policy = withClosedFallbacks(std::move(policy).value());
   context.assets = &assets;
   context.permissions = PermissionTable::forMainWindow();
   context.updater = updaterSettings();

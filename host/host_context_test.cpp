@@ -28,7 +28,7 @@ TEST(HostContext, HoldsTheOneMainWindowAndTheIdentity) {
   EXPECT_EQ(context.identity.semanticVersion, (cambrel::host::SemanticVersion{0, 2, 0}));
   EXPECT_TRUE(context.identity.identifier.ends_with(".cambrel"));
   EXPECT_EQ(context.identity.productName, "Cambrel");
-  EXPECT_EQ(context.permissions.size(), 100u);
+  EXPECT_EQ(context.permissions.size(), 101u);
 }
 
 TEST(HostContext, ConfiguredPolicyLoosensScriptsOnlyForWebAssembly) {
@@ -48,6 +48,9 @@ TEST(HostContext, ConfiguredPolicyLoosensScriptsOnlyForWebAssembly) {
   }
   EXPECT_EQ(policy.find("unsafe-eval'"), policy.find("wasm-unsafe-eval'") + 5);
   EXPECT_NE(policy.find("default-src 'self'"), std::string::npos);
+  for (std::string_view closed : {"base-uri 'none'", "object-src 'none'", "form-action 'none'"}) {
+    EXPECT_NE(policy.find(closed), std::string::npos) << closed;
+  }
 }
 
 TEST(HostContext, FailsWithoutAnEntryDocument) {

@@ -65,6 +65,15 @@ std::string PagePolicy::text() const {
   return out;
 }
 
+PagePolicy withClosedFallbacks(PagePolicy policy) {
+  for (std::string_view name : {"base-uri", "object-src", "form-action"}) {
+    const bool named = std::any_of(policy.directives.begin(), policy.directives.end(),
+                                   [&](const Directive& d) { return d.name == name; });
+    if (!named) policy.directives.push_back({std::string(name), {"'none'"}});
+  }
+  return policy;
+}
+
 std::string responsePolicy(const PagePolicy& configured, const ResponseSources& sources) {
   PagePolicy policy = configured;
   extend(policy.directives, "script-src", sources.scriptNonces, sources.scriptHashes);

@@ -27,6 +27,14 @@ struct PagePolicy {
   std::string text() const;
 };
 
+// The policy of every response that is not one of the interface's HTML documents: opened as a
+// document ("/flags/us.svg" in the address bar), it may load and run nothing.
+inline constexpr std::string_view kAssetPolicy = "default-src 'none'";
+
+// The configured policy with base-uri, object-src and form-action set to 'none' where it does not name
+// them: default-src covers neither a <base> nor a form's target, and the interface uses no plug-ins.
+PagePolicy withClosedFallbacks(PagePolicy policy);
+
 // What one HTML response adds to the configured policy.
 struct ResponseSources {
   std::span<const std::string_view> scriptHashes;

@@ -46,4 +46,19 @@ TEST(ResponsePolicy, KeepsOneSelfAndAppendsNoncesBeforeHashes) {
   EXPECT_EQ(responsePolicy(p, sources), "script-src 'self' 'wasm-unsafe-eval' 'nonce-7' 'sha256-a' 'sha256-b'");
 }
 
+TEST(PagePolicy, ClosesBaseObjectAndFormTargetsUnlessNamed) {
+  struct Case {
+    std::string_view in, want;
+  } cases[] = {
+      {"default-src 'self'", "default-src 'self'; base-uri 'none'; object-src 'none'; form-action 'none'"},
+      {"default-src 'self'; base-uri 'self'; form-action https://a.example",
+       "default-src 'self'; base-uri 'self'; form-action https://a.example; object-src 'none'"},
+      {"object-src 'none'; base-uri 'none'; form-action 'none'", "object-src 'none'; base-uri 'none'; form-action 'none'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.in));
+    EXPECT_EQ(cambrel::host::withClosedFallbacks(PagePolicy::parse(c.in).value()).text(), c.want);
+  }
+}
+
 }  // namespace

@@ -16,6 +16,8 @@ struct Module {
 const std::initializer_list<Module> kMainWindowModules = {
     {"app", {"bundle_type", "identifier", "name", "register_listener", "remove_listener",
              "supports_multiple_windows", "version", "shell_version"}},
+    // The page's clipboard: write only, so that page script cannot read what other programs copied.
+    {"clipboard", {"write_text"}},
     {"event", {"emit", "emit_to", "listen", "unlisten"}},
     {"image", {"from_bytes", "from_path", "new", "rgba", "size"}},
     {"menu", {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new", "popup",

@@ -12,7 +12,8 @@ namespace cambrel::host {
 class PermissionTable {
  public:
   // The table of the main window: the shell's default sets for its own modules, the opener's and the
-  // updater's default sets and, of the process module, restart alone (so "plugin:process|exit" is refused).
+  // updater's default sets, of the process module restart alone (so "plugin:process|exit" is refused),
+  // and the clipboard's write_text.
   static PermissionTable forMainWindow();
 
   void allow(std::string command, std::string windowPattern);

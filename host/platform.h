@@ -1,5 +1,5 @@
 // Platform is what the host's commands ask of the window system: open an address with the desktop's
-// default handler, start the program again, move or maximise the window. host/gtk/ implements it; the
+// default handler, start the program again, move or maximise the window, write the clipboard. host/gtk/ implements it; the
 // command logic in host/ stays free of any toolkit.
 #pragma once
 
@@ -21,6 +21,8 @@ class Platform {
   // Moves the window with the pointer, from the press that the page is handling.
   virtual void startDragging() = 0;
   virtual void toggleMaximize() = 0;
+  // Puts plain text on the desktop's clipboard; the error text when it could not. Nothing here reads it.
+  virtual std::optional<std::string> writeClipboard(const std::string& text) = 0;
 
   // Runs `task` on the main thread, in the order posted; callable from any thread. Background work
   // (the updater's network steps) reports back through it.

@@ -2,6 +2,7 @@
 
 #include "host/bridge_script.h"
 #include "host/permission_table.h"
+#include "host/url_to_open.h"
 
 namespace cambrel::host {
 
@@ -37,9 +38,19 @@ CommandReply openUrl(const json& args, Platform& platform) {
   if (args.contains("with") && !args["with"].is_null()) {
     return CommandReply::failure("Opening a url with a named program is not allowed");
   }
-  const std::string url = args["url"].get<std::string>();
-  if (!inOpenerScope(url)) return CommandReply::failure("Not allowed to open url " + url);
-  if (auto error = platform.openWithDefaultHandler(url)) return CommandReply::failure(*error);
+  Result<std::string> url = urlToOpen(args["url"].get<std::string>());
+  if (!url) return CommandReply::failure(url.error().message);
+  if (auto error = platform.openWithDefaultHandler(*url)) return CommandReply::failure(*error);
+  return CommandReply::success();
+}
+
+CommandReply writeClipboardText(const json& args, Platform& platform) {
+  if (!args.is_object() || !args.contains("text") || !args["text"].is_string()) {
+    return invalidArgument("write_text", "text", "a text");
+  }
+  const std::string& text = args["text"].get_ref<const std::string&>();
+  if (text.size() > kMaxClipboardText) return CommandReply::failure("The text is too long for the clipboard");
+  if (auto error = platform.writeClipboard(text)) return CommandReply::failure(*error);
   return CommandReply::success();
 }
 
@@ -68,6 +79,9 @@ void installShellCommands(CommandRouter& router, PluginServices& services) {
       return respond(CommandReply::failure("resource id " + std::to_string(*rid) + " is not valid"));
     }
     respond(CommandReply::success());
+  });
+  router.handle("plugin:clipboard|write_text", [&platform = services.platform](const json& args, Respond respond) {
+    respond(writeClipboardText(args, platform));
   });
   router.handle("plugin:window|start_dragging", [&platform = services.platform](const json&, Respond respond) {
     platform.startDragging();

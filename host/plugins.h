@@ -1,5 +1,5 @@
 // The plug-ins the host registers (link opener, process control; the updater in updater_plugin.h) and the
-// shell's own commands the page uses (resources, window). Each installs its handlers into the router;
+// shell's own commands the page uses (resources, clipboard, window). Each installs its handlers into the router;
 // each may bring a script that runs in the page before the page's own scripts.
 #pragma once
 
@@ -44,11 +44,17 @@ std::optional<std::uint64_t> resourceIdArgument(const nlohmann::json& args, std:
 // "plugin:opener|open_url" with { url, with }.
 CommandReply openUrl(const nlohmann::json& args, Platform& platform);
 
+// "plugin:clipboard|write_text" with { text }: the page's only way to the clipboard, and it only writes,
+// so page script never sees what another program copied.
+inline constexpr std::size_t kMaxClipboardText = 64 * 1024;
+CommandReply writeClipboardText(const nlohmann::json& args, Platform& platform);
+
 // The opener, with its click handler for page links.
 Plugin openerPlugin();
 // Process control: restart only.
 Plugin processPlugin();
-// "plugin:resources|close", "plugin:window|start_dragging" and "plugin:window|internal_toggle_maximize".
+// "plugin:resources|close", "plugin:clipboard|write_text", "plugin:window|start_dragging" and
+// "plugin:window|internal_toggle_maximize".
 void installShellCommands(CommandRouter& router, PluginServices& services);
 
 }  // namespace cambrel::host

@@ -62,6 +62,42 @@ TEST(OpenUrl, HandsAddressesInScopeToTheDesktopAndNothingElse) {
   }
 }
 
+TEST(OpenUrl, HandsTheDesktopOnlyTheCheckedAddress) {
+  FakePlatform platform;
+  EXPECT_TRUE(cambrel::host::openUrl({{"url", "mailto:a@example.com?attach=/etc/passwd&subject=Hi"}}, platform).ok);
+  EXPECT_FALSE(cambrel::host::openUrl({{"url", std::string("https://example.com/\0x", 22)}}, platform).ok);
+  EXPECT_FALSE(cambrel::host::openUrl({{"url", "https://example.com/\n"}}, platform).ok);
+  EXPECT_EQ(platform.opened, std::vector<std::string>{"mailto:a@example.com?subject=Hi"});
+}
+
+TEST(ClipboardWrite, WritesPlainTextOfBoundedSize) {
+  struct Case {
+    json args;
+    bool ok;
+    std::string error;
+  } cases[] = {
+      {{{"text", "111.66"}}, true, ""},
+      {{{"text", ""}}, true, ""},
+      {{{"text", std::string(cambrel::host::kMaxClipboardText, '9')}}, true, ""},
+      {{{"text", std::string(cambrel::host::kMaxClipboardText + 1, '9')}}, false, "The text is too long for the clipboard"},
+      {{{"text", 5}}, false, "invalid args `text` for command `write_text`: expected a text"},
+      {json::object(), false, "invalid args `text` for command `write_text`: expected a text"},
+      {json("5"), false, "invalid args `text` for command `write_text`: expected a text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.dump().substr(0, 40));
+    FakePlatform platform;
+    const CommandReply r = cambrel::host::writeClipboardText(c.args, platform);
+    EXPECT_EQ(r.ok, c.ok);
+    if (c.ok) {
+      EXPECT_EQ(platform.clipboard, std::vector<std::string>{c.args["text"].get<std::string>()});
+    } else {
+      EXPECT_TRUE(platform.clipboard.empty());
+      EXPECT_EQ(r.value.get<std::string>(), c.error);
+    }
+  }
+}
+
 TEST(Plugins, InstallTheCommandsThePageUses) {
   FakePlatform platform;
   cambrel::host::ResourceTable resources;
@@ -84,6 +120,9 @@ TEST(Plugins, InstallTheCommandsThePageUses) {
   // A successful restart ends the process, so the page gets no answer.
   EXPECT_FALSE(call("plugin:process|restart", json::object()).has_value());
   EXPECT_EQ(platform.restarts, 1);
+
+  EXPECT_TRUE(call("plugin:clipboard|write_text", {{"text", "5"}})->ok);
+  EXPECT_EQ(platform.clipboard, std::vector<std::string>{"5"});
 
   EXPECT_TRUE(call("plugin:window|start_dragging", json::object())->ok);
   EXPECT_TRUE(call("plugin:window|internal_toggle_maximize", json::object())->ok);

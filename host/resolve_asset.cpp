@@ -128,6 +128,7 @@ Result<AssetResponse> resolveAsset(const AssetTable& table, const PagePolicy& po
     response.policy = responsePolicy(policy, sources);
     response.body = std::move(text);
   } else {
+    response.policy = kAssetPolicy;
     response.body = std::move(*bytes);
   }
   return response;

@@ -1,6 +1,7 @@
 // resolveAsset answers one request of the web view for the application origin: it maps the request
 // path to an embedded file (with the fallbacks that make every in-page address show the interface),
-// decompresses it and, for HTML, builds the response's page policy. It keeps nothing between requests.
+// decompresses it and builds the response's policy: the page's for HTML, a closed one for the rest. It
+// keeps nothing between requests.
 #pragma once
 
 #include "base/result.h"
@@ -23,7 +24,9 @@ struct AssetResponse {
   std::string key;  // the table entry served, e.g. "/index.html" for "/settings"
   std::string contentType;
   std::string body;
-  std::optional<std::string> policy;  // the Content-Security-Policy header, HTML only
+  // The Content-Security-Policy header: the page's for HTML, kAssetPolicy for everything else, so that
+  // a file opened as a document of the application origin runs no script.
+  std::string policy;
 };
 
 // 64 bits from the system's secure random source; tests pass a counter instead.

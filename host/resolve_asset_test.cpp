@@ -43,7 +43,7 @@ cambrel::host::NonceSource counter() {
 TEST(ResolveAsset, MapsPathsToEntriesWithTheirTypes) {
   struct Case {
     std::string_view path, key, type;
-    bool policy;
+    bool page;  // the page's policy; the closed one otherwise
   } cases[] = {
       {"/", "/index.html", "text/html", true},
       {"", "/index.html", "text/html", true},
@@ -80,7 +80,7 @@ TEST(ResolveAsset, MapsPathsToEntriesWithTheirTypes) {
     ASSERT_TRUE(r.ok()) << r.error().message;
     EXPECT_EQ(r->key, c.key);
     EXPECT_EQ(r->contentType, c.type);
-    EXPECT_EQ(r->policy.has_value(), c.policy);
+    EXPECT_EQ(r->policy == cambrel::host::kAssetPolicy, !c.page) << r->policy;
     EXPECT_EQ(r->body, readSiteFile(std::string(c.key)));
   }
 }
@@ -102,8 +102,8 @@ TEST(ResolveAsset, EntryPolicyAddsSelfThenOneHashPerScript) {
     SCOPED_TRACE(std::string(c.configured));
     auto r = resolveAsset(testSite(), policyOf(c.configured), "/");
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(*r->policy, c.want);
-    EXPECT_EQ(r->policy->find("'nonce-"), std::string::npos);
+    EXPECT_EQ(r->policy, c.want);
+    EXPECT_EQ(r->policy.find("'nonce-"), std::string::npos);
   }
 }
 
@@ -113,7 +113,7 @@ TEST(ResolveAsset, EveryNoncePlaceholderGetsItsOwnNonce) {
   auto r = resolveAsset(testSite(), policyOf("default-src 'self'; style-src 'self' 'unsafe-inline'"), "/nonce.html",
                         counter());
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(*r->policy, "default-src 'self'; style-src 'self' 'unsafe-inline' 'nonce-3'; script-src 'self' "
+  EXPECT_EQ(r->policy, "default-src 'self'; style-src 'self' 'unsafe-inline' 'nonce-3'; script-src 'self' "
                         "'nonce-1' 'nonce-2' " + hashes);
   EXPECT_NE(r->body.find("<script nonce=\"1\" src=\"/assets/index-abc.js\">"), std::string::npos);
   EXPECT_NE(r->body.find("<script nonce=\"2\" src=\"/assets/core-x.js\">"), std::string::npos);
@@ -129,7 +129,7 @@ TEST(ResolveAsset, EveryNoncePlaceholderGetsItsOwnNonce) {
 TEST(ResolveAsset, InlineScriptsOfADocumentAddTheirHashes) {
   auto r = resolveAsset(testSite(), policyOf("default-src 'self'"), "/inline.html");
   ASSERT_TRUE(r.ok());
-  EXPECT_NE(r->policy->find(hashOf("document.title = \"x\";")), std::string::npos) << *r->policy;
+  EXPECT_NE(r->policy.find(hashOf("document.title = \"x\";")), std::string::npos) << r->policy;
 }
 
 TEST(ResolveAsset, HtmlIsReadAsUtf8WithReplacements) {

@@ -2,6 +2,7 @@
 
 #include "base/bounded_json.h"
 #include "host/bridge_script.h"
+#include "host/url_to_open.h"
 
 #include <memory>
 #include <optional>
@@ -47,7 +48,7 @@ NavigationVerdict decideNavigation(const NavigationRequest& request) {
   if (request.kind == NavigationRequest::Kind::Navigation && isAppUri(request.uri)) return NavigationVerdict::Allow;
   // A link the user followed to an address the opener may open goes to the desktop's browser instead,
   // as a click on a "_blank" link does.
-  if (request.userGesture && request.linkClicked && inOpenerScope(request.uri)) return NavigationVerdict::OpenInBrowser;
+  if (request.userGesture && request.linkClicked && urlToOpen(request.uri)) return NavigationVerdict::OpenInBrowser;
   return NavigationVerdict::Ignore;
 }
 

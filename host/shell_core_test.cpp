@@ -153,6 +153,8 @@ TEST(DecideNavigation, KeepsTheViewOnTheApplicationOrigin) {
       {"https://example.com/", Kind::NewWindow, true, true, V::OpenInBrowser},
       {"mailto:a@example.com", Kind::Navigation, true, true, V::OpenInBrowser},
       {"file:///etc/passwd", Kind::Navigation, true, true, V::Ignore},
+      {"https://", Kind::Navigation, true, true, V::Ignore},
+      {"https://exa mple.com/", Kind::Navigation, true, true, V::Ignore},
       {"ipc://localhost/x", Kind::Navigation, true, true, V::Ignore},
       {"", Kind::Navigation, true, true, V::Ignore},
   };

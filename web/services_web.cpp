@@ -61,8 +61,10 @@ EM_JS(emscripten::EM_VAL, cambrel_make_helpers, (), {
         .catch((e) => Module.cambrelHttpFailed(id, String((e && e.message) || e)));
     },
     copy(id, text) {
+      // The desktop host gives page script no clipboard of its own (it could read one); it writes for it.
+      const host = globalThis.hostBridge;
       Promise.resolve()
-        .then(() => globalThis.navigator.clipboard.writeText(text))
+        .then(() => host ? host.invoke("plugin:clipboard|write_text", { text }) : globalThis.navigator.clipboard.writeText(text))
         .then(() => Module.cambrelClipboardDone(id, true), () => Module.cambrelClipboardDone(id, false));
     },
   });

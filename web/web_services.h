@@ -76,7 +76,8 @@ class WebClock final : public Clock {
   std::int64_t nowMs() override;
 };
 
-// navigator.clipboard.writeText; fails where there is none.
+// The desktop host's "plugin:clipboard|write_text" where `hostBridge` exists, else
+// navigator.clipboard.writeText; fails where there is neither.
 class WebClipboard final : public Clipboard {
  public:
   void writeText(const std::string& text, Done done) override;

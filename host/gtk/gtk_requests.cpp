@@ -3,6 +3,7 @@
 #include "host/gtk/gtk_shell.h"
 
 #include "host/resolve_asset.h"
+#include "host/url_to_open.h"
 
 #include <libsoup/soup.h>
 
@@ -41,7 +42,7 @@ void GtkShell::serveAsset(WebKitURISchemeRequest* request) {
     return;
   }
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  if (asset->policy) soup_message_headers_append(headers, "Content-Security-Policy", asset->policy->c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", asset->policy.c_str());
   finish(request, 200, asset->contentType.c_str(), std::move(asset.value().body), headers);
 }
 
@@ -87,7 +88,7 @@ bool GtkShell::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecision
       return false;
     case NavigationVerdict::OpenInBrowser:
       webkit_policy_decision_ignore(decision);
-      openWithDefaultHandler(uri);
+      if (Result<std::string> url = urlToOpen(request.uri)) openWithDefaultHandler(*url);
       return true;
     case NavigationVerdict::Ignore:
       webkit_policy_decision_ignore(decision);

@@ -142,13 +142,13 @@ void GtkShell::createWindow(const WindowDefinition& def) {
   g_autoptr(WebKitUserContentManager) manager = webkit_user_content_manager_new();
   installScripts(manager);
 
-  // A long press copies when its 500 ms timer runs out, and a right click copies from the context-menu
-  // event; WebKit counts neither as a user gesture, so the page's clipboard writes need this setting.
-  // Only the application's own documents load in this view.
+  // Page script gets no clipboard access of its own: that setting would let it read whatever another
+  // program copied, without a gesture. Copies go through the host's write-only command instead, which
+  // also serves the long press and the right click, neither of which WebKit counts as a user gesture.
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "enable-developer-extras", def.devtools, "enable-javascript", TRUE, "javascript-can-open-windows-automatically",
       FALSE, "enable-back-forward-navigation-gestures", FALSE, "enable-write-console-messages-to-stdout", FALSE,
-      "javascript-can-access-clipboard", TRUE, nullptr);
+      "javascript-can-access-clipboard", FALSE, nullptr);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_, "user-content-manager",
                                        manager, "settings", settings, "is-controlled-by-automation",
                                        options_.automation ? TRUE : FALSE, nullptr));
@@ -226,6 +226,13 @@ void GtkShell::toggleMaximize() {
   } else {
     gtk_window_maximize(window);
   }
+}
+
+std::optional<std::string> GtkShell::writeClipboard(const std::string& text) {
+  GtkClipboard* clipboard = gtk_clipboard_get_for_display(gdk_display_get_default(), GDK_SELECTION_CLIPBOARD);
+  if (!clipboard) return std::string("The clipboard is not available");
+  gtk_clipboard_set_text(clipboard, text.data(), static_cast<gint>(text.size()));
+  return std::nullopt;
 }
 
 std::optional<std::string> GtkShell::openWithDefaultHandler(const std::string& url) {

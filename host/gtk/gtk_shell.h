@@ -26,6 +26,7 @@ class GtkShell final : public Platform {
   std::optional<std::string> restart() override;
   void startDragging() override;
   void toggleMaximize() override;
+  std::optional<std::string> writeClipboard(const std::string& text) override;
   void postToMain(std::function<void()> task) override;
   void callPage(std::uint32_t callbackId, const std::string& payload) override;
   std::optional<std::string> runInstaller(const std::string& file, const std::vector<std::string>& arguments) override;

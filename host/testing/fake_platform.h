@@ -18,6 +18,7 @@ namespace cambrel::host::testing {
 
 struct FakePlatform : Platform {
   std::vector<std::string> opened;
+  std::vector<std::string> clipboard;
   int restarts = 0, drags = 0, toggles = 0;
   std::vector<std::pair<std::uint32_t, std::string>> pageCalls;
   std::vector<std::pair<std::string, std::vector<std::string>>> installers;
@@ -34,6 +35,10 @@ struct FakePlatform : Platform {
   }
   void startDragging() override { ++drags; }
   void toggleMaximize() override { ++toggles; }
+  std::optional<std::string> writeClipboard(const std::string& text) override {
+    clipboard.push_back(text);
+    return std::nullopt;
+  }
   void postToMain(std::function<void()> task) override {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));

@@ -208,6 +208,8 @@ test("the entry document carries the configured policy plus 'self' and one hash 
     assert.equal(answer.value.type, "text/html", path);
     const got = directives(answer.value.policy);
     const want = directives(configuredPolicy);
+    // The host closes these where the configured policy leaves them out.
+    for (const name of ["base-uri", "object-src", "form-action"]) want[name] ??= ["'none'"];
     assert.deepEqual(got["script-src"], ["'self'", "'wasm-unsafe-eval'", ...hashes], path);
     assert.equal(answer.value.policy.includes("'nonce-"), false);
     delete got["script-src"];
@@ -218,7 +220,7 @@ test("the entry document carries the configured policy plus 'self' and one hash 
     driver,
     `fetch("/favicon.svg").then((r) => ({ type: r.headers.get("content-type"), policy: r.headers.get("content-security-policy") }))`,
   );
-  assert.deepEqual(icon.value, { type: "image/svg+xml", policy: null });
+  assert.deepEqual(icon.value, { type: "image/svg+xml", policy: "default-src 'none'" });
 });
 
 test("the policy blocks inline scripts and eval but lets WebAssembly compile", async () => {

@@ -309,6 +309,28 @@ test('refreshRates and copyValue return promises that settle after the store cha
     assert.deepStrictEqual(services.clipboard.written, ['5']);
     delete globalThis.navigator.clipboard;
     assert.equal(await store.copyValue('USD'), 'Could not copy');
+
+    // In the desktop host the copy is the host's write-only command, refusals included.
+    const invoked = [];
+    let refuse = false;
+    globalThis.hostBridge = {
+      invoke: async (name, args) => {
+        invoked.push([name, args]);
+        if (refuse) throw 'The clipboard is not available';
+        return null;
+      },
+    };
+    try {
+      assert.equal(await store.copyValue('USD'), 'Copied 5.00 USD');
+      refuse = true;
+      assert.equal(await store.copyValue('USD'), 'Could not copy');
+      assert.deepStrictEqual(invoked, [
+        ['plugin:clipboard|write_text', { text: '5' }],
+        ['plugin:clipboard|write_text', { text: '5' }],
+      ]);
+    } finally {
+      delete globalThis.hostBridge;
+    }
   } finally {
     uninstall();
   }
