@@ -110,6 +110,13 @@ constexpr std::string_view kLinkClick = R"js((() => {
 })();
 )js";
 
+constexpr std::string_view kPageSettings = R"js((() => {
+  "use strict";
+  if (window.location.origin !== @ORIGIN@ || window.top !== window || "cambrelSettings" in window) return;
+  Object.defineProperty(window, "cambrelSettings", { value: Object.freeze({ ratesUrl: @RATES_URL@ }), enumerable: true });
+})();
+)js";
+
 void replace(std::string& text, std::string_view name, std::string_view value) {
   for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size())) {
     text.replace(at, name.size(), value);
@@ -125,6 +132,13 @@ std::string bridgeScript(std::string_view origin, const InvokeKey& key) {
   replace(script, "@ORIGIN@", jsString(origin));
   replace(script, "@HANDLER@", jsString(kCommandHandler));
   replace(script, "@KEY@", jsString(key.text()));
+  return script;
+}
+
+std::string pageSettingsScript(std::string_view origin, std::string_view ratesUrl) {
+  std::string script(kPageSettings);
+  replace(script, "@ORIGIN@", jsString(origin));
+  replace(script, "@RATES_URL@", jsString(ratesUrl));
   return script;
 }
 

@@ -18,6 +18,10 @@ inline constexpr std::string_view kCommandHandler = "cambrelInvoke";
 // does nothing in a document of any other origin than `origin`, and in any document that is not HTML.
 std::string bridgeScript(std::string_view origin, const InvokeKey& key);
 
+// Defines the frozen `cambrelSettings` ({ ratesUrl }) that the page reads at start: the deployment settings
+// live in the host's build, so one build of the page serves every host build. Only in `origin`'s top frame.
+std::string pageSettingsScript(std::string_view origin, std::string_view ratesUrl);
+
 // Sends "_blank" (or Ctrl/Shift) clicks on http, https, mailto and tel links to "plugin:opener|open_url".
 std::string linkClickScript();
 

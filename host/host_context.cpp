@@ -17,6 +17,24 @@ AppIdentity appIdentity() {
   };
 }
 
+namespace {
+
+// The origin of an https address must stand in connect-src, or the page's every rates check fails.
+bool policyReaches(const PagePolicy& policy, std::string_view url) {
+  if (!url.starts_with("https://")) return false;
+  const std::size_t end = url.find_first_of("/?#", 8);
+  const std::string_view origin = url.substr(0, end);
+  for (const Directive& d : policy.directives) {
+    if (d.name != "connect-src") continue;
+    for (const std::string& source : d.sources) {
+      if (source == origin) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 Result<HostContext> buildHostContext(const AssetTable& assets) {
   Result<PagePolicy> policy = PagePolicy::parse(settings::kPagePolicy);
   if (!policy) return policy.error();
@@ -43,6 +61,11 @@ Result<HostContext> buildHostContext(const AssetTable& assets) {
   context.assets = &assets;
   context.permissions = PermissionTable::forMainWindow();
   context.updater = updaterSettings();
+  context.ratesUrl = std::string(settings::kRatesUrl);
+  context.testTlsCertificate = std::string(settings::kTestTlsCertificate);
+  if (!policyReaches(context.policy, context.ratesUrl)) {
+    return Error{"the page policy's connect-src does not allow the rates relay " + context.ratesUrl};
+  }
   return context;
 }
 

@@ -49,11 +49,16 @@ struct HostContext {
   const AssetTable* assets = nullptr;
   PermissionTable permissions;
   updater::UpdaterSettings updater;
+  // The rates relay's address, handed to the page at start (the page asks <ratesUrl>/latest.json).
+  std::string ratesUrl;
+  // Test builds only: a PEM server certificate the web view accepts for loopback; empty when shipped.
+  std::string testTlsCertificate;
 };
 
 AppIdentity appIdentity();
 
-// Fails when the configured policy does not parse or the assets hold no entry document.
+// Fails when the configured policy does not parse, does not let the page reach the rates relay, or the
+// assets hold no entry document.
 Result<HostContext> buildHostContext(const AssetTable& assets);
 
 // The application origin, and the scheme of the former command endpoint: commands travel as script

@@ -1,5 +1,8 @@
 #include "host/context_worker.h"
+#include "host/bridge_script.h"
 #include "host/host_context.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -51,6 +54,22 @@ TEST(HostContext, ConfiguredPolicyLoosensScriptsOnlyForWebAssembly) {
   for (std::string_view closed : {"base-uri 'none'", "object-src 'none'", "form-action 'none'"}) {
     EXPECT_NE(policy.find(closed), std::string::npos) << closed;
   }
+}
+
+TEST(HostContext, HandsThePageTheRelayItsPolicyAllows) {
+  const auto context = buildHostContext(cambrel::host::testSite()).value();
+  ASSERT_TRUE(context.ratesUrl.starts_with("https://")) << context.ratesUrl;
+  const std::string origin = context.ratesUrl.substr(0, context.ratesUrl.find('/', 8));
+  bool allowed = false;
+  for (const auto& d : context.policy.directives) {
+    if (d.name == "connect-src") allowed = std::find(d.sources.begin(), d.sources.end(), origin) != d.sources.end();
+  }
+  EXPECT_TRUE(allowed) << origin;
+  const std::string script = cambrel::host::pageSettingsScript("cambrel://localhost", context.ratesUrl);
+  EXPECT_NE(script.find("\"" + context.ratesUrl + "\""), std::string::npos);
+  EXPECT_NE(script.find("Object.freeze"), std::string::npos);
+  // A quote in a setting stays inside its string.
+  EXPECT_NE(cambrel::host::pageSettingsScript("o", "https://a\"b").find(R"("https://a\"b")"), std::string::npos);
 }
 
 TEST(HostContext, FailsWithoutAnEntryDocument) {

@@ -67,7 +67,8 @@ ShellCore::~ShellCore() { close(); }
 void ShellCore::close() { workers_.close(); }
 
 std::vector<std::string> ShellCore::pageScripts() const {
-  std::vector<std::string> scripts{bridgeScript(kAppOrigin, router_.key())};
+  std::vector<std::string> scripts{bridgeScript(kAppOrigin, router_.key()),
+                                   pageSettingsScript(kAppOrigin, context_.ratesUrl)};
   for (const Plugin& plugin : builder_.plugins) {
     if (!plugin.initScript.empty()) scripts.push_back(plugin.initScript);
   }

@@ -64,8 +64,8 @@ class ShellCore {
   void handleCommand(std::string_view documentUri, std::string_view message, std::string_view windowLabel,
                      std::function<void(std::string)> reply);
 
-  // The scripts to inject into the top frame before the page's own, in order: the bridge, then each
-  // plug-in's.
+  // The scripts to inject into the top frame before the page's own, in order: the bridge, the page's
+  // deployment settings, then each plug-in's.
   std::vector<std::string> pageScripts() const;
 
   // Stops the workers and drops their pending replies. Main thread; idempotent; the destructor calls it.

@@ -166,11 +166,12 @@ TEST(DecideNavigation, KeepsTheViewOnTheApplicationOrigin) {
 
 TEST_F(ShellCoreTest, InjectsTheBridgeFirstAndThePlugInsScriptsAfter) {
   const auto scripts = core_.pageScripts();
-  ASSERT_EQ(scripts.size(), 2u);  // the bridge and the opener's link handler
+  ASSERT_EQ(scripts.size(), 3u);  // the bridge, the page's settings and the opener's link handler
   EXPECT_NE(scripts[0].find("hostBridge"), std::string::npos);
   EXPECT_NE(scripts[0].find(kKey), std::string::npos);
-  EXPECT_NE(scripts[1].find("plugin:opener|open_url"), std::string::npos);
-  EXPECT_EQ(scripts[1].find(kKey), std::string::npos);
+  EXPECT_NE(scripts[1].find("cambrelSettings"), std::string::npos);
+  EXPECT_NE(scripts[2].find("plugin:opener|open_url"), std::string::npos);
+  for (std::size_t i = 1; i < scripts.size(); ++i) EXPECT_EQ(scripts[i].find(kKey), std::string::npos);
 }
 
 }  // namespace

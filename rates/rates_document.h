@@ -46,8 +46,15 @@ nlohmann::ordered_json toJson(const RatesDocument& document);
 // status outside 200 to 299, "Rates response is not JSON", "Rates file is invalid".
 Result<RatesDocument> ratesFromResponse(int status, std::string_view body);
 
-// The relay's address: the configured origin and "/latest.json".
+// The relay's address and "/latest.json". The page's host hands over its relay address at start
+// (setRatesAddress), so one build of the core serves every host build; without it the address compiled
+// into the core counts.
 const std::string& ratesEndpoint();
+
+// "https://rates.example.com" (a trailing "/" is dropped) makes ratesEndpoint
+// "https://rates.example.com/latest.json". Refuses, keeping the endpoint, anything but an HTTPS address
+// without a query or fragment.
+bool setRatesAddress(std::string_view address);
 
 // One GET of `url`; `done` gets the checked document or the failure (network ones included).
 void fetchRates(HttpClient& http, const std::string& url, std::function<void(Result<RatesDocument>)> done);

@@ -108,11 +108,23 @@ void GtkShell::createContext() {
   webkit_security_manager_register_uri_scheme_as_secure(security, commandScheme.c_str());
   // The page reaches the endpoint cross-origin; its answers carry the application origin as allowed.
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, commandScheme.c_str());
+  trustTestCertificate();
 
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(webContext_, TRUE);
     g_signal_connect(webContext_, "automation-started", G_CALLBACK(onAutomationStarted), this);
   }
+}
+
+// Test builds name the loopback relay's certificate; shipped builds leave it empty and trust the system.
+void GtkShell::trustTestCertificate() {
+  const HostContext& context = core_.context();
+  if (context.testTlsCertificate.empty()) return;
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GTlsCertificate) certificate = g_tls_certificate_new_from_file(context.testTlsCertificate.c_str(), &error);
+  g_autoptr(GUri) uri = g_uri_parse(context.ratesUrl.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!certificate || !uri || !g_uri_get_host(uri)) return;
+  webkit_web_context_allow_tls_certificate_for_host(webContext_, certificate, g_uri_get_host(uri));
 }
 
 void GtkShell::installScripts(WebKitUserContentManager* manager) {

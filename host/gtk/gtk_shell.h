@@ -48,6 +48,7 @@ class GtkShell final : public Platform {
   void createContext();
   void createWindow(const WindowDefinition& window);
   void installScripts(WebKitUserContentManager* manager);
+  void trustTestCertificate();
 
   HostOptions options_;
   ShellCore core_;

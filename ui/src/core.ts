@@ -6,6 +6,16 @@ import type { Store } from "../../web/store";
 
 export type { CambrelCore, Store };
 
+// The desktop host defines this before any page script: its build holds the deployment settings.
+declare global {
+  interface Window {
+    cambrelSettings?: { readonly ratesUrl?: string };
+  }
+}
+
 export async function loadCore(): Promise<CambrelCore> {
-  return finishCore(await createCambrelCore());
+  const core = finishCore(await createCambrelCore());
+  const ratesUrl = window.cambrelSettings?.ratesUrl;
+  if (typeof ratesUrl === "string") core.setRatesAddress(ratesUrl);
+  return core;
 }

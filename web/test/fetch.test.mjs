@@ -56,8 +56,14 @@ test('a network failure is a failure too', async () => {
   await assert.rejects(withinTime(core.fetchRates(`http://127.0.0.1:${port}/latest.json`)));
 });
 
-test('the default address is the configured relay', () => {
-  assert.match(core.ratesEndpoint(), /^https:\/\/.+\/latest\.json$/);
+test('the default address is the configured relay, and the host can hand over its own', () => {
+  const compiled = core.ratesEndpoint();
+  assert.match(compiled, /^https:\/\/.+\/latest\.json$/);
+  assert.equal(core.setRatesAddress('http://127.0.0.1:1'), false);
+  assert.equal(core.ratesEndpoint(), compiled);
+  assert.equal(core.setRatesAddress('https://127.0.0.1:47444'), true);
+  assert.equal(core.ratesEndpoint(), 'https://127.0.0.1:47444/latest.json');
+  core.setRatesAddress(compiled.slice(0, -'/latest.json'.length));
 });
 
 test('every request carries a time limit, so a hung relay cannot hold the refresh', async () => {
