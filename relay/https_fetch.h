@@ -1,0 +1,25 @@
+// One HTTPS GET of an upstream source with the source's guards: https only (redirects too), the
+// system's trust store (or the configured test CA), a time limit and a size cap. It blocks; a round
+// runs one per source on its own thread. It knows nothing of formats.
+#pragma once
+
+#include "engine/result.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace cambrel::relay {
+
+struct FetchRequest {
+  std::string url;
+  long timeoutMs = 20000;
+  std::size_t maxBytes = 2 * 1024 * 1024;
+  std::optional<std::string> caBundle;
+};
+
+// The body of a 2xx answer; anything else is an error that says what happened ("HTTP 503",
+// "timed out after 20000 ms", "larger than 2097152 bytes").
+Result<std::string> httpsFetch(const FetchRequest& request);
+
+}  // namespace cambrel::relay

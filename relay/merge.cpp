@@ -1,0 +1,188 @@
+#include "relay/merge.h"
+
+#include "rates/timestamp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace cambrel::relay {
+namespace {
+
+constexpr std::int64_t kHourMs = 3600 * 1000;
+// A source clock may run a little ahead; a table from further ahead would freeze every later one.
+constexpr std::int64_t kFutureSlackMs = kHourMs;
+
+struct Band {
+  const char* code;
+  double least, most;
+};
+// Units per USD outside which a table is surely wrong, whatever the markets did.
+constexpr Band kPlausible[] = {{"EUR", 0.5, 2.0}, {"GBP", 0.4, 1.6}, {"JPY", 50, 400}, {"CNY", 4, 12}};
+
+double relativeGap(double a, double b) { return std::abs(a / b - 1) * 100; }
+
+std::string number(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", x);
+  return text;
+}
+
+struct Candidate {
+  double rate;
+  std::size_t source;  // index into the fresh sources, first choice first
+};
+
+}  // namespace
+
+std::string isoTime(std::int64_t ms) {
+  const std::int64_t days = (ms >= 0 ? ms : ms - 86399999) / 86400000;
+  const std::int64_t inDay = ms - days * 86400000;
+  // Civil date from days since 1970-01-01 (Howard Hinnant's algorithm).
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const std::int64_t year = yoe + era * 400 + (month <= 2);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02d:%02d:%02d.%03dZ", static_cast<long long>(year), month, day,
+                static_cast<int>(inDay / kHourMs), static_cast<int>(inDay / 60000 % 60),
+                static_cast<int>(inDay / 1000 % 60), static_cast<int>(inDay % 1000));
+  return text;
+}
+
+RoundOutcome mergeRound(const RelayConfig& config, const std::vector<SourceAnswer>& answers,
+                        const RatesDocument* previous, std::int64_t nowMs) {
+  RoundOutcome out;
+  std::vector<const SourceAnswer*> fresh;
+  for (const SourceAnswer& answer : answers) {
+    if (!answer.table) continue;
+    const std::int64_t age = nowMs - answer.table->updatedMs;
+    if (age <= static_cast<std::int64_t>(answer.source->maxAgeHours * kHourMs) && age >= -kFutureSlackMs) {
+      fresh.push_back(&answer);
+    }
+  }
+  std::stable_sort(fresh.begin(), fresh.end(),
+                   [](const SourceAnswer* a, const SourceAnswer* b) { return a->source->priority < b->source->priority; });
+  if (fresh.empty()) {
+    out.refusal = "no source answered with fresh rates";
+    return out;
+  }
+
+  std::map<std::string, std::vector<Candidate>> byCode;
+  for (std::size_t i = 0; i < fresh.size(); ++i) {
+    for (const auto& [code, rate] : fresh[i]->table->perUsd) byCode[code].push_back({rate, i});
+  }
+  std::map<std::string, double> last;
+  const RatesDocument& base = previous ? *previous : *builtInRates();
+  if (base.rates) {
+    for (const auto& entry : base.rates->entries()) last.emplace(entry.code, entry.rate);
+  }
+
+  std::map<std::string, double> chosen;
+  std::vector<bool> used(fresh.size(), false);
+  int jumps = 0;
+  for (auto& [code, candidates] : byCode) {
+    if (code == "USD") continue;
+    Candidate pick = candidates.front();
+    const auto lastValue = last.find(code);
+    if (candidates.size() >= 2) {
+      auto [low, high] = std::minmax_element(candidates.begin(), candidates.end(),
+                                             [](const Candidate& a, const Candidate& b) { return a.rate < b.rate; });
+      if (relativeGap(high->rate, low->rate) > config.agreePercent) {
+        if (candidates.size() >= 3) {
+          std::vector<Candidate> sorted = candidates;
+          std::sort(sorted.begin(), sorted.end(), [](const Candidate& a, const Candidate& b) { return a.rate < b.rate; });
+          pick = sorted[sorted.size() / 2];
+        } else if (previous && lastValue != last.end()) {
+          const Candidate& other = candidates[1];
+          if (relativeGap(other.rate, lastValue->second) < relativeGap(pick.rate, lastValue->second)) pick = other;
+        }
+        std::string line = code + ": sources disagree (";
+        for (const Candidate& c : candidates) line += fresh[c.source]->source->name + " " + number(c.rate) + ", ";
+        line.resize(line.size() - 2);
+        out.notes.push_back(line + "), took " + number(pick.rate) + " from " + fresh[pick.source]->source->name);
+      }
+    }
+    if (previous && lastValue != last.end() && relativeGap(pick.rate, lastValue->second) > config.jumpPercent) {
+      // A second source within the agreement tolerance of the new value confirms it.
+      const auto confirming = std::count_if(candidates.begin(), candidates.end(), [&](const Candidate& c) {
+        return relativeGap(c.rate, pick.rate) <= config.agreePercent;
+      });
+      if (confirming < 2) {
+        ++jumps;
+        out.heldCodes.push_back(code);
+        out.notes.push_back(code + ": " + number(pick.rate) + " from " + fresh[pick.source]->source->name +
+                            " is more than " + number(config.jumpPercent) + " % from " + number(lastValue->second) +
+                            " and unconfirmed: held");
+        chosen[code] = lastValue->second;
+        continue;
+      }
+      out.notes.push_back(code + ": moved from " + number(lastValue->second) + " to " + number(pick.rate) +
+                          ", confirmed by " + std::to_string(confirming) + " sources");
+    }
+    chosen[code] = pick.rate;
+    used[pick.source] = true;
+  }
+  if (jumps > config.maxJumps) {
+    out.refusal = std::to_string(jumps) + " codes jumped by more than " + number(config.jumpPercent) +
+                  " % without confirmation (a broken source?)";
+    return out;
+  }
+  for (const auto& [code, rate] : last) {
+    if (code == "USD" || chosen.contains(code)) continue;
+    chosen[code] = rate;
+    out.keptCodes.push_back(code);
+  }
+  for (const Band& band : kPlausible) {
+    auto it = chosen.find(band.code);
+    if (it != chosen.end() && (it->second < band.least || it->second > band.most)) {
+      out.refusal = std::string(band.code) + " at " + number(it->second) + " per USD is outside " + number(band.least) +
+                    " to " + number(band.most);
+      return out;
+    }
+  }
+
+  std::int64_t updatedMs = 0;
+  const SourceConfig* main = nullptr;
+  for (std::size_t i = 0; i < fresh.size(); ++i) {
+    if (!used[i]) continue;
+    updatedMs = std::max(updatedMs, fresh[i]->table->updatedMs);
+    if (!main) main = fresh[i]->source;
+    out.usedSources.push_back(fresh[i]->source->name);
+  }
+  if (!main) {
+    out.refusal = "no fresh source gave a rate that passed the checks";
+    return out;
+  }
+  if (previous) {
+    const auto published = parseTimestamp(previous->updatedAt);
+    if (published && updatedMs < *published) {
+      out.refusal = "the sources' newest time " + isoTime(updatedMs) + " is older than the published " +
+                    previous->updatedAt;
+      return out;
+    }
+  }
+
+  std::vector<std::pair<std::string, double>> pairs;
+  pairs.reserve(chosen.size() + 1);
+  pairs.emplace_back("USD", 1.0);
+  for (const auto& [code, rate] : chosen) pairs.emplace_back(code, rate);  // std::map: alphabetical
+  RatesDocument document{"USD", isoTime(updatedMs), main->name, main->homepage,
+                         std::make_shared<const RatesMap>(std::move(pairs))};
+  if (!isValidRates(toJson(document))) {
+    out.refusal = "the merged table does not pass the program's check";
+    return out;
+  }
+  out.document = std::move(document);
+  return out;
+}
+
+}  // namespace cambrel::relay

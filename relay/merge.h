@@ -1,0 +1,45 @@
+// mergeRound builds the table to publish from one round's upstream answers and the table published
+// last; it does no I/O. Every source is rebased to USD already; for each code it takes the first
+// choice among the fresh sources, settles disagreements (median of three or more; of two, the one
+// nearer the last published value), holds a code that jumps unless a second source confirms it,
+// keeps codes no source carries at their last value, and refuses a round that looks broken.
+//
+// With jumpPercent 20: last EUR 0.9, the first source says 90 and the second 0.91: EUR stays 0.9
+// (held). Both say 90: EUR becomes 90 (confirmed), if the plausible band allowed it.
+#pragma once
+
+#include "engine/result.h"
+#include "rates/rates_document.h"
+#include "relay/config.h"
+#include "relay/upstream.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cambrel::relay {
+
+struct SourceAnswer {
+  const SourceConfig* source = nullptr;
+  Result<UpstreamTable> table = Error{"not asked"};
+};
+
+struct RoundOutcome {
+  std::optional<RatesDocument> document;  // what to publish; none when refused
+  std::string refusal;                    // why nothing is published
+  std::vector<std::string> notes;         // disagreements, held jumps, one line each
+  std::vector<std::string> keptCodes;     // no fresh source carried them: last value kept
+  std::vector<std::string> heldCodes;     // jumped without confirmation: last value kept
+  std::vector<std::string> usedSources;   // names of the sources that gave at least one rate
+};
+
+// `previous` is the table published last (none on a first round: the built-in table then stands in for
+// missing codes, and there is nothing to jump from). `nowMs` decides freshness.
+RoundOutcome mergeRound(const RelayConfig& config, const std::vector<SourceAnswer>& answers,
+                        const RatesDocument* previous, std::int64_t nowMs);
+
+// "2026-12-18T00:00:00.000Z"
+std::string isoTime(std::int64_t ms);
+
+}  // namespace cambrel::relay

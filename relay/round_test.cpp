@@ -1,0 +1,205 @@
+// Whole rounds against a real HTTPS server on loopback (a CA made for the test) playing the three
+// upstreams in their own formats.
+#include "relay/round.h"
+
+#include "rates/timestamp.h"
+#include "relay/publish.h"
+#include "tests/support/https_server.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace cambrel::relay {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// `"CODE": value` in a JSON fixture becomes `"CODE": value * factor`.
+std::string scaled(std::string json, const std::string& code, double factor) {
+  const std::string key = "\"" + code + "\": ";
+  const std::size_t at = json.find(key) + key.size();
+  const std::size_t end = json.find_first_of(",\n}", at);
+  const double x = std::stod(json.substr(at, end - at)) * factor;
+  std::ostringstream value;
+  value.precision(17);
+  value << x;
+  return json.replace(at, end - at, value.str());
+}
+
+class Round : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    upstream_ = new fs::path(fs::temp_directory_path() / ("cambrel-upstream-" + std::to_string(::getpid())));
+    fs::create_directories(*upstream_);
+    server_ = new testing::TestHttpsServer(*upstream_);
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    fs::remove_all(*upstream_);
+    delete upstream_;
+  }
+  void SetUp() override {
+    out_ = fs::temp_directory_path() / ("cambrel-published-" + std::to_string(::getpid()));
+    fs::remove_all(out_);
+    serveFixtures();
+  }
+  void TearDown() override { fs::remove_all(out_); }
+
+  static std::string fixture(const char* name) { return readText(fs::path(CAMBREL_RELAY_TESTDATA) / name); }
+  static void serveFixtures() {
+    writeText(*upstream_ / "ecb.xml", fixture("ecb-daily.xml"));
+    writeText(*upstream_ / "usd.json", fixture("usd-json.json"));
+    writeText(*upstream_ / "generic.json", fixture("generic.json"));
+  }
+
+  static RelayConfig config() {
+    RelayConfig c;
+    auto add = [&](const char* name, SourceKind kind, const std::string& path, int priority) {
+      SourceConfig s;
+      s.name = name;
+      s.kind = kind;
+      s.url = server_->url(path);
+      s.homepage = std::string("https://") + name + ".example";
+      s.priority = priority;
+      s.timeoutMs = 1500;
+      c.sources.push_back(s);
+    };
+    add("ecb", SourceKind::EcbXml, "/files/ecb.xml", 1);
+    add("usd", SourceKind::UsdJson, "/files/usd.json", 2);
+    add("generic", SourceKind::Json, "/files/generic.json", 3);
+    c.caBundle = server_->caBundle();
+    return c;
+  }
+
+  RoundReport round(const RelayConfig& c = config()) {
+    return runRound(c, out_, [] { return *parseTimestamp("2026-12-18T12:00:00Z"); });
+  }
+
+  static fs::path* upstream_;
+  static testing::TestHttpsServer* server_;
+  fs::path out_;
+};
+
+fs::path* Round::upstream_ = nullptr;
+testing::TestHttpsServer* Round::server_ = nullptr;
+
+TEST_F(Round, EveryFaultLeavesAValidTableServed) {
+  struct Case {
+    const char* what;
+    std::function<void(RelayConfig&)> fault;  // after a first good round
+    bool publishes;
+    std::function<void(const RatesDocument& served, const RoundReport& report)> check;
+  };
+  const auto eurOfEcb = 1 / 1.1166;
+  const Case cases[] = {
+      {"all good", [](RelayConfig&) {}, true,
+       [&](const RatesDocument& served, const RoundReport& report) {
+         EXPECT_EQ(served.source, "ecb");
+         EXPECT_EQ(served.sourceUrl, "https://ecb.example");
+         EXPECT_EQ(served.updatedAt, "2026-12-18T00:02:31.000Z");  // the newest upstream time used
+         EXPECT_NEAR(*served.rates->rate("EUR"), eurOfEcb, 1e-6);  // the first choice
+         EXPECT_TRUE(report.keptCodes.empty());
+       }},
+      {"the main source down", [](RelayConfig&) { fs::remove(*upstream_ / "ecb.xml"); }, true,
+       [](const RatesDocument& served, const RoundReport& report) {
+         EXPECT_EQ(served.source, "usd");
+         EXPECT_EQ(*served.rates->rate("EUR"), 0.895588);
+         EXPECT_TRUE(report.keptCodes.empty());
+         EXPECT_EQ(report.sources[0].failure, "HTTP 404");
+       }},
+      {"every source down",
+       [](RelayConfig& c) {
+         for (auto& s : c.sources) s.url = server_->url("/status/503");
+       },
+       false,
+       [](const RatesDocument&, const RoundReport& report) {
+         EXPECT_EQ(report.refusal, "no source answered with fresh rates");
+         for (const auto& s : report.sources) EXPECT_EQ(s.failure, "HTTP 503");
+       }},
+      {"a 100x jump in one code from one source",
+       [](RelayConfig&) { writeText(*upstream_ / "usd.json", scaled(fixture("usd-json.json"), "IRR", 100)); }, true,
+       [](const RatesDocument& served, const RoundReport& report) {
+         EXPECT_EQ(*served.rates->rate("IRR"), 1817442.674815);
+         EXPECT_EQ(report.heldCodes, (std::vector<std::string>{"IRR"}));
+       }},
+      {"the same jump confirmed by a second source",
+       [](RelayConfig&) {
+         writeText(*upstream_ / "usd.json", scaled(fixture("usd-json.json"), "NGN", 100));
+         writeText(*upstream_ / "generic.json", scaled(fixture("generic.json"), "NGN", 100));
+       },
+       true,
+       [](const RatesDocument& served, const RoundReport& report) {
+         EXPECT_NEAR(*served.rates->rate("NGN"), 134547.3177, 0.01);
+         EXPECT_TRUE(report.heldCodes.empty());
+       }},
+      {"an older upstream time",
+       [](RelayConfig&) {
+         std::string usd = fixture("usd-json.json");
+         usd.replace(usd.find("1797552151"), 10, "1797465751");  // a day earlier
+         writeText(*upstream_ / "usd.json", usd);
+         std::string ecb = fixture("ecb-daily.xml");
+         ecb.replace(ecb.find("2026-12-18"), 10, "2026-12-17");
+         writeText(*upstream_ / "ecb.xml", ecb);
+         fs::remove(*upstream_ / "generic.json");
+       },
+       false,
+       [](const RatesDocument& served, const RoundReport& report) {
+         EXPECT_EQ(served.updatedAt, "2026-12-18T00:02:31.000Z");
+         EXPECT_TRUE(report.refusal.find("older than the published") != std::string::npos) << report.refusal;
+       }},
+      {"a slow source",
+       [](RelayConfig& c) { c.sources[0].url = server_->url("/slow"); }, true,
+       [](const RatesDocument& served, const RoundReport& report) {
+         EXPECT_EQ(served.source, "usd");
+         EXPECT_EQ(report.sources[0].failure, "timed out after 1500 ms");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out_);
+    serveFixtures();
+    ASSERT_TRUE(round().published);
+    const std::string first = readText(out_ / "latest.json");
+    RelayConfig faulty = config();
+    c.fault(faulty);
+    const RoundReport report = round(faulty);
+    EXPECT_EQ(report.published, c.publishes) << report.refusal;
+    const auto served = readPublished(out_);
+    ASSERT_TRUE(served);
+    EXPECT_GE(served->rates->size(), 166u);
+    EXPECT_EQ(served->rates->entries().front().code, "USD");
+    if (!c.publishes) {
+      EXPECT_EQ(readText(out_ / "latest.json"), first);
+    }
+    EXPECT_TRUE(fs::exists(out_ / "history" / "2026-12-18.json"));
+    c.check(*served, report);
+    EXPECT_EQ(logLines(report).size(), 4u + report.notes.size() + (report.keptCodes.empty() ? 0 : 1));
+  }
+  serveFixtures();
+}
+
+TEST_F(Round, NothingPublishedOnAFirstRoundWithEverySourceDown) {
+  RelayConfig c = config();
+  for (auto& s : c.sources) s.url = server_->url("/status/500");
+  const RoundReport report = round(c);
+  EXPECT_FALSE(report.published);
+  EXPECT_FALSE(fs::exists(out_ / "latest.json"));
+  EXPECT_EQ(logLines(report).back(), "published nothing: no source answered with fresh rates");
+}
+
+}  // namespace
+}  // namespace cambrel::relay
