@@ -7,7 +7,7 @@ WERROR := $(if $(CI),ON,OFF)
 export NODE_PATH := /usr/share/nodejs
 FUZZ_SECONDS ?= 20
 
-.PHONY: all setup build build-wasm build-ui build-native build-update-test build-fuzz run test test-native test-wasm test-fuzz test-e2e test-release bench package release clean
+.PHONY: all setup build build-wasm build-ui build-native build-update-test build-fuzz relay run-relay run test test-native test-wasm test-fuzz test-e2e test-release bench package release clean
 
 all: build
 
@@ -28,17 +28,30 @@ build-native: build-ui
 	@cmake --preset native -DCAMBREL_WERROR=$(WERROR) >/dev/null
 	@cmake --build --preset native -j $(JOBS)
 
-# The same host built against a loopback update server and a throw-away key, for the update test.
+# The same host built against a loopback update server and a throw-away key, for the update test, and
+# against a loopback rates relay whose certificate (made by the relay test) its web view accepts.
 UPDATE_TEST := build/update-test
 UPDATE_TEST_PORT := 47443
+RATES_TEST_PORT := 47444
 build-update-test: build-ui
 	@mkdir -p $(UPDATE_TEST)/keys $(UPDATE_TEST)/ca
 	@[ -f $(UPDATE_TEST)/keys/test.key ] || minisign -G -W -p $(UPDATE_TEST)/keys/test.pub -s $(UPDATE_TEST)/keys/test.key >/dev/null
 	@cmake --preset native -B $(UPDATE_TEST) -DCAMBREL_WERROR=$(WERROR) \
 	  -DCAMBREL_UPDATE_ENDPOINT=https://127.0.0.1:$(UPDATE_TEST_PORT)/downloads/cambrel/latest.json \
 	  -DCAMBREL_UPDATE_PUBKEY=$$(base64 -w0 $(UPDATE_TEST)/keys/test.pub) \
-	  -DCAMBREL_UPDATE_CA_BUNDLE=$(abspath $(UPDATE_TEST))/ca/ca.pem >/dev/null
+	  -DCAMBREL_UPDATE_CA_BUNDLE=$(abspath $(UPDATE_TEST))/ca/ca.pem \
+	  -DCAMBREL_RATES_URL=https://127.0.0.1:$(RATES_TEST_PORT) \
+	  -DCAMBREL_TEST_TLS_CERTIFICATE=$(abspath $(UPDATE_TEST))/rates-ca/server.pem >/dev/null
 	@cmake --build $(UPDATE_TEST) -j $(JOBS) --target cambrel-webdriver
+
+# The rates relay (also part of build-native): build/native/relay/cambrel-relay.
+relay: setup
+	@cmake --preset native -DCAMBREL_WERROR=$(WERROR) >/dev/null
+	@cmake --build --preset native -j $(JOBS) --target cambrel-relay
+
+# The relay's serve on http://127.0.0.1:8080 with loopback upstreams playing the three sources.
+run-relay: relay
+	@scripts/run-relay.sh
 
 build-fuzz:
 	@cmake --preset fuzz -DCAMBREL_WERROR=$(WERROR) >/dev/null

@@ -19,7 +19,8 @@ if(NOT CAMBREL_RATES_URL MATCHES "^https://[^/?#]+(/[^?#]*)?$")
 endif()
 string(REGEX MATCH "^https://[^/]+" _cambrel_relay_origin "${CAMBREL_RATES_URL}")
 # A value derived on an earlier configure follows a changed CAMBREL_RATES_URL; one set by hand stays.
-if(DEFINED CAMBREL_RATES_RELAY_ORIGIN AND CAMBREL_RATES_RELAY_ORIGIN STREQUAL "${_CAMBREL_DERIVED_RELAY_ORIGIN}")
+if(DEFINED CAMBREL_RATES_RELAY_ORIGIN AND (NOT DEFINED _CAMBREL_DERIVED_RELAY_ORIGIN OR
+                                           CAMBREL_RATES_RELAY_ORIGIN STREQUAL "${_CAMBREL_DERIVED_RELAY_ORIGIN}"))
   set(CAMBREL_RATES_RELAY_ORIGIN "${_cambrel_relay_origin}" CACHE STRING "Origin of the rates relay (page policy)" FORCE)
 endif()
 set(CAMBREL_RATES_RELAY_ORIGIN "${_cambrel_relay_origin}" CACHE STRING "Origin of the rates relay (page policy)")
@@ -33,7 +34,8 @@ set(CAMBREL_RATES_PUBLIC_ORIGIN "https://open.er-api.com" CACHE STRING "Origin o
 # leaves them out. Every other response gets default-src 'none'.
 set(_cambrel_policy
   "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self'; connect-src 'self' ipc: ${CAMBREL_RATES_MAKER_ORIGIN} ${CAMBREL_RATES_RELAY_ORIGIN} ${CAMBREL_RATES_PUBLIC_ORIGIN}; script-src 'self' 'wasm-unsafe-eval'; base-uri 'none'; object-src 'none'; form-action 'none'")
-if(DEFINED CAMBREL_PAGE_POLICY AND CAMBREL_PAGE_POLICY STREQUAL "${_CAMBREL_DERIVED_PAGE_POLICY}")
+if(DEFINED CAMBREL_PAGE_POLICY AND (NOT DEFINED _CAMBREL_DERIVED_PAGE_POLICY OR
+                                    CAMBREL_PAGE_POLICY STREQUAL "${_CAMBREL_DERIVED_PAGE_POLICY}"))
   set(CAMBREL_PAGE_POLICY "${_cambrel_policy}" CACHE STRING "Content security policy of the interface" FORCE)
 endif()
 set(CAMBREL_PAGE_POLICY "${_cambrel_policy}" CACHE STRING "Content security policy of the interface")

@@ -193,7 +193,6 @@ void fetchRatesJs(const std::string& url, const val& done) {
 }
 
 std::string ratesEndpointJs() { return ratesEndpoint(); }
-bool setRatesAddressJs(const std::string& address) { return setRatesAddress(address); }
 
 // The locale service itself, for the shared date and time tables.
 std::string localeFormatDate(double ms, const std::string& fields) {
@@ -249,7 +248,6 @@ EMSCRIPTEN_BINDINGS(cambrel_rates) {
   function("toSixSignificant", &toSixSignificantJs);
   function("fetchRatesFrom", &fetchRatesJs);
   function("ratesEndpoint", &ratesEndpointJs);
-  function("setRatesAddress", &setRatesAddressJs);
   function("setLocale", &setLocale);
   function("languageTag", &languageTag);
   function("localeFormatDate", &localeFormatDate);

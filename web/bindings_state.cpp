@@ -3,6 +3,7 @@
 // the next, as they are the same C++ objects. web/store.mjs turns it into createStore()'s face.
 #include "engine/expression.h"
 #include "rates/formatting.h"
+#include "rates/rates_document.h"
 #include "state/app_store.h"
 #include "state/history.h"
 #include "state/input_keys.h"
@@ -340,6 +341,9 @@ class Store {
 
 bool hasOperatorJs(const std::string& text) { return hasOperator(text); }
 
+// The desktop host's relay address, which the page hands over before it creates the store.
+bool setRatesAddressJs(const std::string& address) { return setRatesAddress(address); }
+
 val keyboardKeyJs(const std::string& keyValue) {
   const auto key = keyboardKey(keyValue);
   return key ? val(std::string(*key)) : val::null();
@@ -378,6 +382,7 @@ EMSCRIPTEN_BINDINGS(cambrel_state) {
       .function("keypadKeys", &Store::keypadKeys)
       .function("adjacentCurrency", &Store::adjacentCurrency);
   emscripten::function("hasOperator", &hasOperatorJs);
+  emscripten::function("setRatesAddress", &setRatesAddressJs);
   emscripten::function("keyboardKey", &keyboardKeyJs);
 }
 

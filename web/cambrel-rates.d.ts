@@ -61,8 +61,6 @@ export interface CambrelRates {
   /** GET of the relay (default: ratesEndpoint()); rejects with "Rates request failed (503)" and the like. */
   fetchRates(url?: string): Promise<RatesDocument>;
   ratesEndpoint(): string;
-  /** The host's relay address ("https://rates.example.com"); false, changing nothing, unless HTTPS. */
-  setRatesAddress(address: string): boolean;
   /** Changes the locale of the formatting functions ("" is the default one). */
   setLocale(tag: string): void;
   languageTag(): string;
