@@ -3,7 +3,7 @@
 // would make the relay do something other than it reads, naming the member ("sources[1].url").
 #pragma once
 
-#include "engine/result.h"
+#include "base/result.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -1,5 +1,7 @@
 #include "relay/https_fetch.h"
 
+#include "base/version.h"
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -51,7 +53,8 @@ Result<std::string> httpsFetch(const FetchRequest& request) {
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
-  curl_easy_setopt(c, CURLOPT_USERAGENT, "cambrel-relay/0.2.0");
+  const std::string agent = "cambrel-relay/" + std::string(kProgramVersion);
+  curl_easy_setopt(c, CURLOPT_USERAGENT, agent.c_str());
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onData);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, message);

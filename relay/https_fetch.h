@@ -3,7 +3,7 @@
 // runs one per source on its own thread. It knows nothing of formats.
 #pragma once
 
-#include "engine/result.h"
+#include "base/result.h"
 
 #include <cstddef>
 #include <optional>

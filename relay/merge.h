@@ -8,7 +8,7 @@
 // (held). Both say 90: EUR becomes 90 (confirmed), if the plausible band allowed it.
 #pragma once
 
-#include "engine/result.h"
+#include "base/result.h"
 #include "rates/rates_document.h"
 #include "relay/config.h"
 #include "relay/upstream.h"

@@ -3,7 +3,7 @@
 // mid-write sees the old table or the new one, never a part.
 #pragma once
 
-#include "engine/result.h"
+#include "base/result.h"
 #include "rates/rates_document.h"
 
 #include <cstdint>

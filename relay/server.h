@@ -5,7 +5,7 @@
 // never fetches: the rounds that feed it report through recordRound.
 #pragma once
 
-#include "engine/result.h"
+#include "base/result.h"
 #include "relay/config.h"
 #include "relay/round.h"
 

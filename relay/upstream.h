@@ -5,7 +5,7 @@
 //   json (generic):            members named in the source's configuration
 #pragma once
 
-#include "engine/result.h"
+#include "base/result.h"
 #include "relay/config.h"
 
 #include <cstdint>
