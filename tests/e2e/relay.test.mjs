@@ -9,13 +9,13 @@ import { mkdtemp, rm } from "node:fs/promises";
 import { existsSync } from "node:fs";
 import { createInterface } from "node:readline";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
 import { startEnvironment, repoRoot, waitFor } from "./harness.mjs";
 import { By, pressKeys, rows, seed, statusText, waitForScreen } from "./page.mjs";
 import { prepareUpstreams } from "../support/relay_upstreams.mjs";
 
 const build = join(repoRoot, "build/update-test");
-const relayBinary = join(repoRoot, process.env.CAMBREL_BUILD_DIR ?? "build/native", "relay/cambrel-relay");
+const relayBinary = resolve(repoRoot, process.env.CAMBREL_BUILD_DIR ?? "build/native", "relay/cambrel-relay");
 const certDir = join(build, "rates-ca");  // the build's CAMBREL_TEST_TLS_CERTIFICATE is in here
 const port = 47444;
 const skip = existsSync(join(build, "host/cambrel-webdriver")) && existsSync(relayBinary) ? false : "make build-update-test has not run";
