@@ -12,6 +12,8 @@ namespace cambrel {
 inline constexpr std::size_t kMaxNumberDigits = 15;
 // From this length on only "back" and "clear" change the text; one key adds at most three characters.
 inline constexpr std::size_t kMaxExpressionLength = 120;
+// The longest text the keys can make: 119 characters and one key's three.
+inline constexpr std::size_t kLongestTypedExpression = kMaxExpressionLength + 2;
 
 // Keys: "0"-"9", ".", "+", "-", "*", "/", "%", "(", ")", "()", "back", "clear".
 // "(2+3)" then "4" gives "(2+3)*4"; "5+" then "*" gives "5*"; a refused key returns the text unchanged.

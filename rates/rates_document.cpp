@@ -1,5 +1,7 @@
 #include "rates/rates_document.h"
 
+#include "rates/json_input.h"
+
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -73,7 +75,7 @@ bool isValidRates(const Json& value) {
   auto updatedAt = value.find("updatedAt");
   if (updatedAt == value.end() || !updatedAt->is_string()) return false;
   auto rates = value.find("rates");
-  if (rates == value.end() || !rates->is_object()) return false;
+  if (rates == value.end() || !rates->is_object() || rates->size() > kMaxRatesEntries) return false;
   auto usd = rates->find("USD");
   if (usd == rates->end() || !usd->is_number() || usd->get<double>() != 1.0) return false;
   for (const auto& [code, rate] : rates->items()) {
@@ -122,9 +124,10 @@ Json toJson(const RatesDocument& document) {
 
 Result<RatesDocument> ratesFromResponse(int status, std::string_view body) {
   if (status < 200 || status > 299) return Error{"Rates request failed (" + std::to_string(status) + ")"};
-  const Json parsed = Json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) return Error{"Rates response is not JSON"};
-  auto document = ratesDocumentFromJson(parsed);
+  if (body.size() > kMaxRatesBytes) return Error{"Rates response is too large"};
+  const auto parsed = parseJsonInput(body, {kMaxRatesBytes});
+  if (!parsed) return Error{"Rates response is not JSON"};
+  auto document = ratesDocumentFromJson(*parsed);
   if (!document) return Error{"Rates file is invalid"};
   return std::move(*document);
 }

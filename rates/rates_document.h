@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,8 +35,13 @@ using RatesDocumentPtr = std::shared_ptr<const RatesDocument>;
 // object on every call.
 const RatesDocumentPtr& builtInRates();
 
-// `base` "USD", `updatedAt` a string, `rates` an object whose USD is exactly 1 and whose every value
-// is a finite number above 0. Nothing else is looked at.
+// A relay's answer larger than this is refused unread; today's table is about 4 KiB.
+inline constexpr std::size_t kMaxRatesBytes = 1u << 20;
+// The most rates a table may hold; the world has fewer than 200 currencies.
+inline constexpr std::size_t kMaxRatesEntries = 1000;
+
+// `base` "USD", `updatedAt` a string, `rates` an object of at most kMaxRatesEntries members whose USD
+// is exactly 1 and whose every value is a finite number above 0. Nothing else is looked at.
 bool isValidRates(const nlohmann::ordered_json& value);
 
 // No value unless isValidRates holds.
@@ -43,7 +49,8 @@ std::optional<RatesDocument> ratesDocumentFromJson(const nlohmann::ordered_json&
 nlohmann::ordered_json toJson(const RatesDocument& document);
 
 // The relay's answer as a document, or the failure of the check: "Rates request failed (503)" for a
-// status outside 200 to 299, "Rates response is not JSON", "Rates file is invalid".
+// status outside 200 to 299, "Rates response is too large" past kMaxRatesBytes, "Rates response is
+// not JSON", "Rates file is invalid".
 Result<RatesDocument> ratesFromResponse(int status, std::string_view body);
 
 // The relay's address and "/latest.json". The page's host hands over its relay address at start

@@ -12,6 +12,11 @@ std::optional<std::string> MemoryStorage::read(std::string_view key) {
 
 bool MemoryStorage::write(std::string_view key, std::string_view text) {
   if (full_) return false;
+  std::size_t total = text.size();
+  for (const auto& [name, held] : items_) {
+    if (name != key) total += held.size();
+  }
+  if (total > capacity_) return false;
   items_.insert_or_assign(std::string(key), std::string(text));
   return true;
 }

@@ -24,11 +24,14 @@ class MemoryStorage final : public Storage {
 
   // Refuse every further write, as a full storage does.
   void setFull(bool full) { full_ = full; }
+  // Refuse a write that would make all texts together longer than this, as a quota does.
+  void setCapacity(std::size_t bytes) { capacity_ = bytes; }
   const std::map<std::string, std::string, std::less<>>& items() const { return items_; }
 
  private:
   std::map<std::string, std::string, std::less<>> items_;
   bool full_ = false;
+  std::size_t capacity_ = static_cast<std::size_t>(-1);
 };
 
 class ManualClock final : public Clock {

@@ -52,6 +52,8 @@ struct AppState {
   HistoryList history;
   bool keepHistory = true;
   bool haptics = true;
+  // The latest write of the record to one of the places it is kept failed; never saved itself.
+  bool unsaved = false;
 };
 
 using StatePtr = std::shared_ptr<const AppState>;

@@ -18,13 +18,14 @@ bool listed(const std::vector<std::string>& list, std::string_view code) {
   return std::find(list.begin(), list.end(), code) != list.end();
 }
 
-// The fetched table is taken when it is at least as new as the held one. A held table whose time
-// cannot be read would otherwise never be replaced, so any readable time beats it.
-bool isNewerOrSame(const RatesDocument& fetched, const RatesDocument& held) {
-  const auto fetchedAt = parseTimestamp(fetched.updatedAt);
-  if (!fetchedAt) return false;
-  const auto heldAt = parseTimestamp(held.updatedAt);
-  return !heldAt || *fetchedAt >= *heldAt;
+constexpr std::int64_t kDayMs = 86400000;
+
+// A time stamp more than a day ahead of the clock is no time a table was made: such a table counts
+// as made at `instead`, or a table dated 2099 would refuse every correct one after it.
+std::optional<std::int64_t> plausibleTime(const std::string& updatedAt, std::int64_t now, std::int64_t instead) {
+  const auto at = parseTimestamp(updatedAt);
+  if (at && *at > now + kDayMs) return instead;
+  return at;
 }
 
 }  // namespace
@@ -71,12 +72,26 @@ void AppStore::commit(AppState next, bool save) {
 }
 
 void AppStore::save() {
+  // The unusable record is replaced only once its copy is kept: when the copy cannot be written (a
+  // record too large for what the storage has left), the record stays and every save tries again.
   if (pendingBackup_) {
-    services_.storage.write(kBackupKey, *pendingBackup_);
+    if (!services_.storage.write(kBackupKey, *pendingBackup_)) return reportSave(SaveTarget::Storage, false);
     pendingBackup_.reset();
   }
   // A failed write keeps the change in memory; the next update tries again with the whole record.
-  services_.storage.write(kStateKey, writer_.write(*state_));
+  reportSave(SaveTarget::Storage, services_.storage.write(kStateKey, writer_.write(*state_)));
+}
+
+void AppStore::reportSave(SaveTarget target, bool ok) {
+  switch (target) {
+    case SaveTarget::Storage: storageFailed_ = !ok; break;
+    case SaveTarget::HostCopy: hostCopyFailed_ = !ok; break;
+  }
+  const bool unsaved = storageFailed_ || hostCopyFailed_;
+  if (unsaved == state_->unsaved) return;
+  AppState next = *state_;
+  next.unsaved = unsaved;
+  commit(std::move(next), /*save=*/false);
 }
 
 void AppStore::restoreState() {
@@ -90,7 +105,21 @@ void AppStore::restoreState() {
     case RestoreOutcome::Restored: break;
   }
   record.state.status = RefreshStatus::Idle;
+  // When a table dated far ahead was fetched is not saved; the last check is the latest it can have been.
+  const std::int64_t now = services_.clock.nowMs();
+  if (auto at = parseTimestamp(record.state.rates->updatedAt); at && *at > now + kDayMs) {
+    futureTable_ = {record.state.rates, std::min(record.state.lastChecked, now)};
+  }
   commit(std::move(record.state), /*save=*/false);
+}
+
+bool AppStore::isNewerOrSame(const RatesDocument& fetched, const RatesDocument& held, std::int64_t now) const {
+  const auto fetchedAt = plausibleTime(fetched.updatedAt, now, now);
+  if (!fetchedAt) return false;
+  const auto heldAt = futureTable_.first.get() == &held ? std::optional(futureTable_.second)
+                                                          : plausibleTime(held.updatedAt, now, std::int64_t{0});
+  // A held table whose time cannot be read would otherwise never be replaced, so any readable time beats it.
+  return !heldAt || *fetchedAt >= *heldAt;
 }
 
 void AppStore::press(std::string_view key) {
@@ -195,7 +224,11 @@ void AppStore::refreshRates(bool force, std::function<void()> done) {
       // Only these three fields: whatever else changed while the request was out stays.
       AppState next = *store.state_;
       if (result.ok()) {
-        if (isNewerOrSame(*result, *next.rates)) next.rates = std::make_shared<const RatesDocument>(std::move(result).value());
+        const std::int64_t now = store.services_.clock.nowMs();
+        if (store.isNewerOrSame(*result, *next.rates, now)) {
+          next.rates = std::make_shared<const RatesDocument>(std::move(result).value());
+          if (auto at = parseTimestamp(next.rates->updatedAt); at && *at > now + kDayMs) store.futureTable_ = {next.rates, now};
+        }
         next.status = RefreshStatus::Idle;
       } else {
         next.status = RefreshStatus::Error;

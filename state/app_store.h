@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace cambrel {
@@ -31,6 +32,9 @@ struct CopyOutcome {
   std::optional<std::string> toast;
   bool haptic = false;
 };
+
+// The places the record is kept: the page's storage, and the host's copy beside it.
+enum class SaveTarget { Storage, HostCopy };
 
 class AppStore {
  public:
@@ -80,6 +84,10 @@ class AppStore {
   // clipboard took the text.
   void copyValue(std::string_view code, std::function<void(CopyOutcome)> done);
 
+  // The outcome of the latest write to one place. While the latest write to either failed, the state
+  // is `unsaved` (the status line says so); a change of that makes an update without a save.
+  void reportSave(SaveTarget target, bool ok);
+
   LocaleService& locale() { return services_.locale; }
 
  private:
@@ -92,6 +100,8 @@ class AppStore {
   };
 
   void commit(AppState next, bool save = true);
+  // The refresh rule: the fetched table is taken when it is at least as new as the held one.
+  bool isNewerOrSame(const RatesDocument& fetched, const RatesDocument& held, std::int64_t now) const;
   void save();
   // The failure of a check that outlived kRatesRequestLimitMs, recorded when the next call sees it.
   void expireStaleCheck();
@@ -102,6 +112,10 @@ class AppStore {
   StateWriter writer_;
   // The unusable record found at start-up, kept under kBackupKey before the first save replaces it.
   std::optional<std::string> pendingBackup_;
+  // A held table dated more than a day ahead of the clock, with the time it counts as made.
+  std::pair<RatesDocumentPtr, std::int64_t> futureTable_;
+  bool storageFailed_ = false;
+  bool hostCopyFailed_ = false;
   // Tells a rates answer whether the check it belongs to is still the running one.
   std::uint64_t checkGeneration_ = 0;
   std::int64_t checkStartedAt_ = 0;

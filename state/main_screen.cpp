@@ -68,6 +68,7 @@ MainScreenModel MainScreenModeler::build(const AppState& state, std::int64_t now
   status.text = (status.offline ? "Offline \u00B7 rates from " : "Rates updated ") + status.age;
   status.source = state.rates->source;
   status.sourceUrl = state.rates->sourceUrl;
+  if (state.unsaved) status.notice = std::string(kUnsavedNotice);
   if (status.source) status.text += " \u00B7 ";
   return model;
 }

@@ -48,7 +48,11 @@ struct StatusLineModel {
   std::string text;
   std::optional<std::string> source;
   std::optional<std::string> sourceUrl;
+  // Beside the rates text while changes cannot be written: kUnsavedNotice, else none.
+  std::optional<std::string> notice;
 };
+
+inline constexpr std::string_view kUnsavedNotice = "Changes are not being saved";
 
 struct MainScreenModel {
   std::vector<CurrencyRowModel> rows;

@@ -9,6 +9,7 @@
 
 #include "state/app_state.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,13 @@ inline constexpr std::string_view kStateKey = "cambrel";
 // downgrade or a damaged write does not destroy the user's history and rates for good.
 inline constexpr std::string_view kBackupKey = "cambrel.backup";
 inline constexpr int kStateVersion = 1;
+// A record longer than this is not read (the web view's storage holds 5 MiB for everything); a full
+// one, with a hundred history entries over a long list, is far below it.
+inline constexpr std::size_t kMaxRecordBytes = 4u << 20;
+// The most members a saved list or map keeps (currencies, adjustments, the amounts of one entry).
+inline constexpr std::size_t kMaxRecordEntries = 1000;
+// The longest plain amount a record may hold: a double's range with its minor digits.
+inline constexpr std::size_t kMaxAmountText = 400;
 inline constexpr std::string_view kMigrationError =
     "State loaded from storage couldn't be migrated since no migrate function was provided";
 

@@ -1,5 +1,7 @@
 #include "state/persistence.h"
 
+#include "engine/keypad.h"
+#include "rates/json_input.h"
 #include "state/history.h"
 
 #include <nlohmann/json.hpp>
@@ -7,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 
 namespace cambrel {
 namespace {
@@ -35,20 +39,30 @@ std::optional<std::string> readCode(const Json& value) {
   return code;
 }
 
+// What the keypad can type, or a plain amount as setActive and "=" leave it (an own rate may make it
+// hundreds of digits long). Anything longer only came from outside, and a product of a few numbers
+// of thousands of digits each would hold the start for seconds.
+bool withinExpressionBounds(std::string_view text) {
+  if (text.size() <= kLongestTypedExpression) return true;
+  return text.size() <= kMaxAmountText && !hasOperator(text);
+}
+
 std::optional<std::string> readExpression(const Json& value) {
   if (!value.is_string()) return std::nullopt;
   const auto& text = value.get_ref<const std::string&>();
-  if (!isExpressionText(text)) return std::nullopt;
+  if (!isExpressionText(text) || !withinExpressionBounds(text)) return std::nullopt;
   return text;
 }
 
 CurrencyList readCurrencies(const Json& value) {
   if (!value.is_array()) return nullptr;
   auto list = std::make_shared<std::vector<std::string>>();
+  std::unordered_set<std::string_view> seen;
   for (const Json& item : value) {
+    if (list->size() == kMaxRecordEntries) break;
     auto code = readCode(item);
-    if (!code) continue;
-    if (std::find(list->begin(), list->end(), *code) != list->end()) continue;
+    // The views point into the parsed value, which outlives the set.
+    if (!code || !seen.insert(item.get_ref<const std::string&>()).second) continue;
     list->push_back(std::move(*code));
   }
   if (list->empty()) return nullptr;
@@ -58,12 +72,13 @@ CurrencyList readCurrencies(const Json& value) {
 AdjustmentsTable readAdjustments(const Json& value) {
   if (!value.is_object()) return nullptr;
   auto map = std::make_shared<AdjustmentMap>();
+  // Member names are distinct once parsed, so each goes straight to the end.
   for (const auto& [code, item] : value.items()) {
+    if (map->size() == kMaxRecordEntries) break;
     if (!isCurrencyCode(code)) continue;
     auto adjustment = adjustmentFromJson(item);
     // "1e999" reads as infinity, which no saved record could carry back.
     if (!adjustment || !std::isfinite(adjustment->percent) || !std::isfinite(adjustment->value)) continue;
-    map->erase(code);
     map->insert({code, std::move(*adjustment)});
   }
   return map;
@@ -87,11 +102,12 @@ std::optional<HistoryEntry> readHistoryEntry(const Json& value) {
   if (!time || !code || !text) return std::nullopt;
   HistoryEntry entry{id->get<std::string>(), *time, std::move(*code), std::move(*text), {}};
   for (const auto& [listed, amount] : values->items()) {
-    // An amount is plain decimal text; anything else could not be shown.
+    if (entry.values.size() == kMaxRecordEntries) break;
+    // An amount is plain decimal text; anything else could not be shown. Names are distinct once parsed.
     if (!isCurrencyCode(listed) || !amount.is_string()) continue;
     const auto& numeral = amount.get_ref<const std::string&>();
-    if (!Decimal::fromText(numeral) || numeral.find_first_of("eE") != std::string::npos) continue;
-    if (entry.valueFor(listed) != nullptr) continue;
+    if (numeral.size() > kMaxAmountText || numeral.find_first_of("eE") != std::string::npos) continue;
+    if (!Decimal::fromText(numeral)) continue;
     entry.values.emplace_back(listed, numeral);
   }
   return entry;
@@ -164,12 +180,14 @@ RestoredRecord readRecord(const std::optional<std::string>& text, const AppState
   RestoredRecord record;
   record.state = defaults;
   if (text) {
-    const Json parsed = Json::parse(text->begin(), text->end(), nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded()) {
+    // Too large or too deep counts as unreadable: the defaults, and the text kept as the backup.
+    const auto read = parseJsonInput(*text, {kMaxRecordBytes});
+    if (!read) {
       record.outcome = RestoreOutcome::Unreadable;
       record.keepBackup = !text->empty();
       return record;
     }
+    const Json& parsed = *read;
     if (!isNothing(parsed)) {
       auto version = parsed.is_object() ? parsed.find("version") : parsed.end();
       auto saved = parsed.is_object() ? parsed.find("state") : parsed.end();

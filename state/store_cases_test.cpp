@@ -3,6 +3,7 @@
 #include "services/doubles.h"
 #include "services/icu_locale.h"
 #include "state/app_store.h"
+#include "state/main_screen.h"
 #include "tests/support/cases.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,29 @@ std::optional<std::string> item(const MemoryStorage& storage, std::string_view k
   return it->second;
 }
 
+// Texts too large for the table: parts, each a text, [text, times] or { numbered, times }.
+std::string buildText(const Json& parts) {
+  std::string out;
+  for (const Json& part : parts) {
+    if (part.is_string()) {
+      out += part.get<std::string>();
+    } else if (part.is_array()) {
+      const auto unit = part.at(0).get<std::string>();
+      for (auto n = part.at(1).get<std::size_t>(); n > 0; --n) out += unit;
+    } else {
+      const auto unit = part.at("numbered").get<std::string>();
+      const auto times = part.at("times").get<std::size_t>();
+      for (std::size_t i = 0; i < times; ++i) {
+        for (const char ch : unit) {
+          if (ch == '#') out += std::to_string(i);
+          else out += ch;
+        }
+      }
+    }
+  }
+  return out;
+}
+
 class Session {
  public:
   Session(const Json& scenario, const Json& table) : clock_(scenario.at("now").get<std::int64_t>()) {
@@ -40,6 +64,8 @@ class Session {
       storage_.write(kStateKey, table.at("records").at(name->get<std::string>()).dump());
     } else if (auto text = scenario.find("recordText"); text != scenario.end()) {
       storage_.write(kStateKey, text->get<std::string>());
+    } else if (auto parts = scenario.find("recordBuild"); parts != scenario.end()) {
+      storage_.write(kStateKey, buildText(*parts));
     }
     restore_ = scenario.value("restore", true);
     start();
@@ -100,11 +126,18 @@ class Session {
       } else if (action == "refresh") {
         store.refreshRates(arg.get<bool>());
       } else if (action == "respond") {
-        const std::string body = arg.contains("document") ? table.at("documents").at(arg.at("document").get<std::string>()).dump()
-                                                          : arg.at("body").get<std::string>();
+        const std::string body = arg.contains("document")    ? table.at("documents").at(arg.at("document").get<std::string>()).dump()
+                                 : arg.contains("bodyBuild") ? buildText(arg.at("bodyBuild"))
+                                                             : arg.at("body").get<std::string>();
         ASSERT_TRUE(http_.respond(arg.at("status").get<int>(), body));
       } else if (action == "fail") {
         ASSERT_TRUE(http_.fail(arg.get<std::string>()));
+      } else if (action == "storageFull") {
+        storage_.setFull(arg.get<bool>());
+      } else if (action == "storageCapacity") {
+        storage_.setCapacity(arg.get<std::size_t>());
+      } else if (action == "reportHostCopy") {
+        store.reportSave(SaveTarget::HostCopy, arg.get<bool>());
       } else {
         FAIL() << "unknown step " << action;
       }
@@ -126,6 +159,8 @@ class Session {
       else if (name == "keypadOpen") EXPECT_EQ(state.keypadOpen, value.get<bool>());
       else if (name == "keepHistory") EXPECT_EQ(state.keepHistory, value.get<bool>());
       else if (name == "haptics") EXPECT_EQ(state.haptics, value.get<bool>());
+      else if (name == "unsaved") EXPECT_EQ(state.unsaved, value.get<bool>());
+      else if (name == "notice") EXPECT_EQ(optionalText(MainScreenModeler(locale_).build(state, clock_.nowMs()).status.notice), value);
       else if (name == "rates") EXPECT_TRUE(containsSubset(toJson(*state.rates), value)) << toJson(*state.rates).dump();
       else if (name == "historyExprs" || name == "historyIds") {
         Json got = Json::array();
@@ -147,6 +182,11 @@ class Session {
         EXPECT_EQ(optionalText(item(storage_, kBackupKey)), value);
       } else if (name == "savedText") {
         EXPECT_EQ(optionalText(item(storage_, kStateKey)), value);
+      } else if (name == "savedLength" || name == "backupLength") {
+        const auto text = item(storage_, name == "savedLength" ? kStateKey : kBackupKey);
+        EXPECT_EQ(text ? Json(text->size()) : Json(nullptr), value);
+      } else if (name == "currencyCount") {
+        EXPECT_EQ(state.currencies->size(), value.get<std::size_t>());
       } else if (name == "saved") {
         checkSaved(value);
       } else {

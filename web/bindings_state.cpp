@@ -168,6 +168,7 @@ class Store {
   void clearHistory() { store_.clearHistory(); }
   void setKeepHistory(bool on) { store_.setKeepHistory(on); }
   void setHaptics(bool on) { store_.setHaptics(on); }
+  void reportHostCopy(bool ok) { store_.reportSave(SaveTarget::HostCopy, ok); }
 
   // An array of strings; anything else is refused.
   void setCurrencies(const val& list) {
@@ -232,6 +233,7 @@ class Store {
     status.set("text", line.text);
     status.set("source", textOrNull(line.source));
     status.set("sourceUrl", textOrNull(line.sourceUrl));
+    status.set("notice", textOrNull(line.notice));
     val out = val::object();
     out.set("rows", rows);
     out.set("status", status);
@@ -314,6 +316,7 @@ class Store {
     }));
     out.set("keepHistory", state->keepHistory);
     out.set("haptics", state->haptics);
+    out.set("unsaved", state->unsaved);
     frozen(out);
     // The current and the previous record are what listeners and getState ask for.
     snapshots_[nextSnapshot_] = Snapshot{state, out};
@@ -375,6 +378,7 @@ EMSCRIPTEN_BINDINGS(cambrel_state) {
       .function("clearHistory", &Store::clearHistory)
       .function("setKeepHistory", &Store::setKeepHistory)
       .function("setHaptics", &Store::setHaptics)
+      .function("reportHostCopy", &Store::reportHostCopy)
       .function("copyValue", &Store::copyValue)
       .function("currentResult", &Store::currentResult)
       .function("mainScreen", &Store::mainScreen)

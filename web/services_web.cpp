@@ -1,5 +1,7 @@
 #include "web/web_services.h"
 
+#include "rates/rates_document.h"
+
 #include <emscripten/bind.h>
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
@@ -53,11 +55,47 @@ EM_JS(emscripten::EM_VAL, cambrel_make_helpers, (), {
         return false;
       }
     },
-    fetch(id, url) {
+    fetch(id, url, maxBytes) {
+      // The body is read only up to maxBytes: a larger one never reaches the module, whose memory
+      // grows with what it is given and never shrinks.
+      const readCapped = async (response) => {
+        const declared = Number(response.headers ? response.headers.get("content-length") : 0);
+        const reader = response.body && response.body.getReader ? response.body.getReader() : null;
+        if (declared > maxBytes || !reader) {
+          if (declared > maxBytes) {
+            if (reader) reader.cancel().catch(() => {});
+            return null;
+          }
+          const text = await response.text();
+          return text.length > maxBytes ? null : text;
+        }
+        const chunks = [];
+        let size = 0;
+        for (;;) {
+          const { done, value } = await reader.read();
+          if (done) break;
+          size += value.byteLength;
+          if (size > maxBytes) {
+            reader.cancel().catch(() => {});
+            return null;
+          }
+          chunks.push(value);
+        }
+        const bytes = new Uint8Array(size);
+        let at = 0;
+        for (const chunk of chunks) {
+          bytes.set(chunk, at);
+          at += chunk.byteLength;
+        }
+        return new TextDecoder().decode(bytes);
+      };
       Promise.resolve()
         // A hung request gives up after 30 s and fails like any other, so later checks are not blocked.
         .then(() => fetch(url, { cache: "no-cache", credentials: "omit", signal: AbortSignal.timeout(30000) }))
-        .then((response) => response.text().then((body) => Module.cambrelHttpDone(id, response.status, body)))
+        .then((response) => readCapped(response).then((body) => {
+          if (body === null) Module.cambrelHttpFailed(id, "Rates response is too large");
+          else Module.cambrelHttpDone(id, response.status, body);
+        }))
         .catch((e) => Module.cambrelHttpFailed(id, String((e && e.message) || e)));
     },
     copy(id, text) {
@@ -110,7 +148,7 @@ bool WebStorage::write(std::string_view key, std::string_view text) {
 void FetchHttpClient::get(const std::string& url, Done done) {
   const int id = nextId();
   pendingHttp().emplace(id, std::move(done));
-  jsHelpers().call<void>("fetch", id, url);
+  jsHelpers().call<void>("fetch", id, url, static_cast<double>(kMaxRatesBytes));
 }
 
 void completeHttp(int id, int status, const std::string& body) {

@@ -39,6 +39,8 @@ export interface AppState {
   readonly history: readonly HistoryEntry[];
   readonly keepHistory: boolean;
   readonly haptics: boolean;
+  /** The latest write to the page's storage or to the host's copy failed. Never saved. */
+  readonly unsaved: boolean;
 }
 
 export interface CurrencyRow {
@@ -67,6 +69,8 @@ export interface StatusLine {
   text: string;
   source: string | null;
   sourceUrl: string | null;
+  /** "Changes are not being saved" while the record cannot be written, else null. */
+  notice: string | null;
 }
 
 export interface MainScreenModel {
@@ -118,6 +122,8 @@ export interface Store {
   clearHistory(): void;
   setKeepHistory(on: boolean): void;
   setHaptics(on: boolean): void;
+  /** Whether the host could write its copy of the record; the notice shows while it could not. */
+  reportHostCopy(ok: boolean): void;
   /** The toast text: "Copied 1,234.50 USD", "Could not copy", or null when there was nothing to copy. */
   copyValue(code: string): Promise<string | null>;
   /** The same copy; `haptic` is true when the page should give its success vibration. */

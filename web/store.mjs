@@ -44,6 +44,7 @@ export function finishStore(raw) {
       clearHistory: () => handle.clearHistory(),
       setKeepHistory: (on) => handle.setKeepHistory(Boolean(on)),
       setHaptics: (on) => handle.setHaptics(Boolean(on)),
+      reportHostCopy: (ok) => handle.reportHostCopy(Boolean(ok)),
       copyValue: (code) => new Promise((resolve) => handle.copyValue(code, (outcome) => resolve(outcome.toast))),
       // The same copy, also telling whether to give the success vibration.
       copyValueOutcome: (code) => new Promise((resolve) => handle.copyValue(code, resolve)),

@@ -65,7 +65,7 @@ class WebStorage final : public Storage {
   bool write(std::string_view key, std::string_view text) override;
 };
 
-// fetch with cache mode "no-cache" and no credentials.
+// fetch with cache mode "no-cache" and no credentials; a body over kMaxRatesBytes fails unread.
 class FetchHttpClient final : public HttpClient {
  public:
   void get(const std::string& url, Done done) override;

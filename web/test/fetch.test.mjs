@@ -16,6 +16,16 @@ const server = createServer((req, res) => {
     '/html': [200, '<html></html>'],
     '/eur': [200, valid.replace('"USD",', '"EUR",')],
   };
+  // Over 1 MiB, announced or not: the body stops at the cap and never reaches the module.
+  if (req.url === '/huge' || req.url === '/huge-chunked') {
+    const body = valid.slice(0, -1) + ',"pad":"' + 'x'.repeat(2 << 20) + '"}';
+    const headers = { 'content-type': 'application/json' };
+    if (req.url === '/huge') headers['content-length'] = Buffer.byteLength(body);
+    res.writeHead(200, headers);
+    if (req.url === '/huge') return res.end(body);
+    for (let i = 0; i < body.length; i += 65536) res.write(body.slice(i, i + 65536));
+    return res.end();
+  }
   const [status, body] = answers[req.url] ?? [404, ''];
   res.writeHead(status, { 'content-type': 'application/json' });
   res.end(body);
@@ -46,6 +56,11 @@ test('status, JSON and validation failures carry their messages', async () => {
   await assert.rejects(withinTime(core.fetchRates(`${base}/unavailable`)), { message: 'Rates request failed (503)' });
   await assert.rejects(withinTime(core.fetchRates(`${base}/html`)), { message: 'Rates response is not JSON' });
   await assert.rejects(withinTime(core.fetchRates(`${base}/eur`)), { message: 'Rates file is invalid' });
+});
+
+test('an answer over 1 MiB fails, whether its length is announced or not', async () => {
+  await assert.rejects(withinTime(core.fetchRates(`${base}/huge`)), { message: 'Rates response is too large' });
+  await assert.rejects(withinTime(core.fetchRates(`${base}/huge-chunked`)), { message: 'Rates response is too large' });
 });
 
 test('a network failure is a failure too', async () => {

@@ -25,7 +25,7 @@ class FakeNetwork {
   respond(status, body) {
     const next = this.pending.shift();
     assert.ok(next, 'a request is pending');
-    next.resolve({ status, ok: status >= 200 && status < 300, text: async () => body });
+    next.resolve(new Response(body, { status }));
   }
   fail(message) {
     const next = this.pending.shift();
@@ -90,6 +90,16 @@ function containsSubset(got, want) {
   }
 }
 
+// Texts too large for the table: parts, each a text, [text, times] or { numbered, times }.
+function buildText(parts) {
+  const build = (part) => {
+    if (typeof part === 'string') return part;
+    if (Array.isArray(part)) return part[0].repeat(part[1]);
+    return Array.from({ length: part.times }, (_, i) => part.numbered.replaceAll('#', String(i))).join('');
+  };
+  return parts.map(build).join('');
+}
+
 class Session {
   constructor(scenario) {
     this.services = install({ now: scenario.now });
@@ -97,6 +107,8 @@ class Session {
       this.services.storage.setItem('cambrel', JSON.stringify(table.records[scenario.record]));
     } else if (scenario.recordText !== undefined) {
       this.services.storage.setItem('cambrel', scenario.recordText);
+    } else if (scenario.recordBuild !== undefined) {
+      this.services.storage.setItem('cambrel', buildText(scenario.recordBuild));
     }
     this.restore = scenario.restore ?? true;
     this.updates = 0;
@@ -143,11 +155,15 @@ class Session {
         case 'refuseClipboard': services.clipboard.refusing = arg; break;
         case 'refresh': store.refreshRates(arg); break;
         case 'respond': {
-          const body = arg.document !== undefined ? JSON.stringify(table.documents[arg.document]) : arg.body;
+          const body = arg.document !== undefined ? JSON.stringify(table.documents[arg.document])
+            : arg.bodyBuild !== undefined ? buildText(arg.bodyBuild) : arg.body;
           services.network.respond(arg.status, body);
           break;
         }
         case 'fail': services.network.fail(arg); break;
+        case 'storageFull': services.storage.full = arg; break;
+        case 'storageCapacity': services.storage.capacity = arg; break;
+        case 'reportHostCopy': store.reportHostCopy(arg); break;
         default: assert.fail(`unknown step ${action}`);
       }
     }
@@ -162,7 +178,7 @@ class Session {
       const message = `${name}: ${JSON.stringify(value)}`;
       switch (name) {
         case 'currencies': case 'active': case 'expr': case 'fresh': case 'status': case 'lastChecked':
-        case 'keypadOpen': case 'keepHistory': case 'haptics':
+        case 'keypadOpen': case 'keepHistory': case 'haptics': case 'unsaved':
           assert.deepStrictEqual(state[name], value, message);
           break;
         case 'rates': containsSubset(state.rates, value); break;
@@ -176,6 +192,10 @@ class Session {
         case 'consoleErrors': assert.deepStrictEqual(errors, value, message); break;
         case 'backup': assert.equal(storage.getItem('cambrel.backup'), value, message); break;
         case 'savedText': assert.equal(storage.getItem('cambrel'), value, message); break;
+        case 'savedLength': assert.equal(storage.getItem('cambrel')?.length ?? null, value, message); break;
+        case 'backupLength': assert.equal(storage.getItem('cambrel.backup')?.length ?? null, value, message); break;
+        case 'currencyCount': assert.equal(state.currencies.length, value, message); break;
+        case 'notice': assert.equal(this.store.mainScreen(this.services.now).status.notice, value, message); break;
         case 'saved': {
           const saved = JSON.parse(storage.getItem('cambrel'));
           for (const [member, wanted] of Object.entries(value)) {
@@ -235,7 +255,7 @@ test('snapshots are frozen and keep the identity of fields an action did not set
     assert.ok(Object.isFrozen(before) && Object.isFrozen(before.currencies) && Object.isFrozen(before.rates.rates));
     assert.equal(Object.keys(before.rates.rates).length, 166);
     assert.deepStrictEqual(Object.keys(before), ['currencies', 'active', 'expr', 'fresh', 'rates', 'lastChecked',
-      'status', 'keypadOpen', 'adjustments', 'history', 'keepHistory', 'haptics']);
+      'status', 'keypadOpen', 'adjustments', 'history', 'keepHistory', 'haptics', 'unsaved']);
     store.press('7');
     const after = store.getState();
     assert.notEqual(after, before);
@@ -355,7 +375,7 @@ test('the main screen model', () => {
     assert.equal(model.rows[4].value, '—');
     assert.deepStrictEqual(model.status, {
       offline: false, loading: false, age: '3 days ago', text: 'Rates updated 3 days ago · ',
-      source: 'Exchange Rate API', sourceUrl: 'https://www.exchangerate-api.com',
+      source: 'Exchange Rate API', sourceUrl: 'https://www.exchangerate-api.com', notice: null,
     });
   } finally {
     uninstall();

@@ -1,12 +1,13 @@
 // The line about the rates under the list: offline marker, age and source (a link to its home page),
-// and the refresh button whose arrow spins while a check runs. Its texts are the core's.
-import { RotateCw, WifiOff } from "lucide-preact";
+// and the refresh button whose arrow spins while a check runs; above it, while changes cannot be
+// written, a notice that stays until a write succeeds. Its texts are the core's.
+import { RotateCw, SaveOff, WifiOff } from "lucide-preact";
 import type { StatusLine as StatusModel } from "../../../web/store";
 import { openLink } from "../bridge";
 
 export function StatusLine({ status, onRefresh }: { status: StatusModel; onRefresh: () => void }) {
-  const { source, sourceUrl } = status;
-  return (
+  const { source, sourceUrl, notice } = status;
+  const line = (
     <div data-status class="flex items-center justify-center gap-1.5 px-4 pt-1 text-xs text-zinc-500 dark:text-zinc-400">
       {status.offline && <WifiOff size={14} class="shrink-0 text-amber-500" data-offline />}
       <p class="min-w-0 truncate">
@@ -24,5 +25,15 @@ export function StatusLine({ status, onRefresh }: { status: StatusModel; onRefre
         <RotateCw size={14} class={status.loading ? "animate-spin" : ""} />
       </button>
     </div>
+  );
+  if (notice === null) return line;
+  return (
+    <>
+      <p data-unsaved role="status" class="flex items-center justify-center gap-1.5 px-4 pt-1 text-xs font-medium text-amber-600 dark:text-amber-400">
+        <SaveOff size={14} class="shrink-0" aria-hidden="true" />
+        {notice}
+      </p>
+      {line}
+    </>
   );
 }
