@@ -67,13 +67,15 @@ TEST(CommandRouter, RefusesInOrderKeyThenPermissionThenHandler) {
   }
 }
 
-TEST(PermissionTable, GrantsTheMainWindowItsHundredCommandsAndTheClipboardWrite) {
+TEST(PermissionTable, GrantsTheMainWindowItsCommands) {
   const PermissionTable table = PermissionTable::forMainWindow();
-  EXPECT_EQ(table.size(), 101u);
+  // The hundred of the shell's default sets, the clipboard write and the two of the record copy.
+  EXPECT_EQ(table.size(), 103u);
   for (std::string_view command :
        {"plugin:opener|open_url", "plugin:updater|check", "plugin:updater|download", "plugin:updater|install",
         "plugin:updater|download_and_install", "plugin:process|restart", "plugin:resources|close",
-        "plugin:window|start_dragging", "plugin:window|internal_toggle_maximize", "plugin:clipboard|write_text"}) {
+        "plugin:window|start_dragging", "plugin:window|internal_toggle_maximize", "plugin:clipboard|write_text",
+        "plugin:record|read", "plugin:record|write"}) {
     SCOPED_TRACE(std::string(command));
     EXPECT_TRUE(table.allows(command, "main"));
     EXPECT_FALSE(table.allows(command, "main2"));

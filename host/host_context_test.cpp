@@ -31,7 +31,7 @@ TEST(HostContext, HoldsTheOneMainWindowAndTheIdentity) {
   EXPECT_EQ(context.identity.semanticVersion, (cambrel::host::SemanticVersion{0, 2, 0}));
   EXPECT_TRUE(context.identity.identifier.ends_with(".cambrel"));
   EXPECT_EQ(context.identity.productName, "Cambrel");
-  EXPECT_EQ(context.permissions.size(), 101u);
+  EXPECT_EQ(context.permissions.size(), 103u);
 }
 
 TEST(HostContext, ConfiguredPolicyLoosensScriptsOnlyForWebAssembly) {

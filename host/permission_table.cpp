@@ -28,6 +28,8 @@ const std::initializer_list<Module> kMainWindowModules = {
     {"path", {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
               "resolve_directory"}},
     {"process", {"restart"}},
+    // The host's copy of the saved record.
+    {"record", {"read", "write"}},
     {"resources", {"close"}},
     {"tray", {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template",
               "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip",

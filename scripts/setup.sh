@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake ninja-build pkg-config g++ make clang libclang-rt-14-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libcurl4-openssl-dev libsodium-dev
-  libbrotli-dev libxml2-dev nlohmann-json3-dev libfmt-dev libboost-dev libicu-dev libzip-dev
+  libbrotli-dev libsqlite3-dev libxml2-dev nlohmann-json3-dev libfmt-dev libboost-dev libicu-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev emscripten nodejs npm
   xvfb xdotool webkit2gtk-driver minisign openssl locales time curl
   librsvg2-bin lintian desktop-file-utils dpkg-dev file openbox wmctrl x11-utils libx11-dev libxext-dev binaryen bash-completion

@@ -74,12 +74,14 @@ void AppStore::commit(AppState next, bool save) {
 void AppStore::save() {
   // The unusable record is replaced only once its copy is kept: when the copy cannot be written (a
   // record too large for what the storage has left), the record stays and every save tries again.
+  const std::string text = writer_.write(*state_);
+  if (saveWatcher_) saveWatcher_(text);
   if (pendingBackup_) {
     if (!services_.storage.write(kBackupKey, *pendingBackup_)) return reportSave(SaveTarget::Storage, false);
     pendingBackup_.reset();
   }
   // A failed write keeps the change in memory; the next update tries again with the whole record.
-  reportSave(SaveTarget::Storage, services_.storage.write(kStateKey, writer_.write(*state_)));
+  reportSave(SaveTarget::Storage, services_.storage.write(kStateKey, text));
 }
 
 void AppStore::reportSave(SaveTarget target, bool ok) {
@@ -94,10 +96,15 @@ void AppStore::reportSave(SaveTarget target, bool ok) {
   commit(std::move(next), /*save=*/false);
 }
 
-void AppStore::restoreState() {
+void AppStore::restoreState(const std::optional<std::string>& copy, bool preferCopy) {
   const auto text = services_.storage.read(kStateKey);
   RestoredRecord record = readRecord(text, *state_);
   if (record.keepBackup) pendingBackup_ = text;
+  const bool storageLacks = !text || record.outcome == RestoreOutcome::Unreadable;
+  if (copy && copy != text && (storageLacks || preferCopy)) {
+    RestoredRecord fromCopy = readRecord(copy, *state_);
+    if (fromCopy.outcome == RestoreOutcome::Restored) record = std::move(fromCopy);
+  }
   switch (record.outcome) {
     case RestoreOutcome::Unreadable: return;
     case RestoreOutcome::OtherVersion: services_.console.error(kMigrationError); break;

@@ -54,7 +54,10 @@ class AppStore {
   Unsubscribe subscribe(Listener listener);
 
   // Reads the saved record once, at start-up, and merges it over the defaults; notifies, never saves.
-  void restoreState();
+  // `copy` is the host's copy of the record: it stands in when storage holds none or one that cannot
+  // be read (which is then kept as the backup), and replaces a readable one when `preferCopy` says
+  // it was written later.
+  void restoreState(const std::optional<std::string>& copy = std::nullopt, bool preferCopy = false);
 
   // Keypad editing with the fresh rule; "=" replaces a calculation by its rounded result.
   void press(std::string_view key);
@@ -83,6 +86,10 @@ class AppStore {
   // "Could not copy", or none when there is nothing to copy. History is recorded only after the
   // clipboard took the text.
   void copyValue(std::string_view code, std::function<void(CopyOutcome)> done);
+
+  // `watcher` gets the text of every record saved, before storage is asked to keep it, so that a copy
+  // kept elsewhere follows every change however storage fares. One watcher; a later one replaces it.
+  void watchSaves(std::function<void(std::string_view text)> watcher) { saveWatcher_ = std::move(watcher); }
 
   // The outcome of the latest write to one place. While the latest write to either failed, the state
   // is `unsaved` (the status line says so); a change of that makes an update without a save.
@@ -114,6 +121,7 @@ class AppStore {
   std::optional<std::string> pendingBackup_;
   // A held table dated more than a day ahead of the clock, with the time it counts as made.
   std::pair<RatesDocumentPtr, std::int64_t> futureTable_;
+  std::function<void(std::string_view)> saveWatcher_;
   bool storageFailed_ = false;
   bool hostCopyFailed_ = false;
   // Tells a rates answer whether the check it belongs to is still the running one.

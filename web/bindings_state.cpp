@@ -156,7 +156,15 @@ class Store {
     }
   }
 
-  void restoreState() { store_.restoreState(); }
+  // `copy` is the host's copy of the record or null.
+  void restoreState(const val& copy, bool preferCopy) {
+    store_.restoreState(copy.isString() ? std::optional(copy.as<std::string>()) : std::nullopt, preferCopy);
+  }
+
+  // `listener` gets the text of every record written, whether storage took it or not.
+  void watchSaves(val listener) {
+    store_.watchSaves([listener](std::string_view text) { listener(std::string(text)); });
+  }
   void press(const std::string& key) { store_.press(key); }
   void handleKey(const std::string& key) { store_.handleKey(key); }
   void setActive(const std::string& code) { store_.setActive(code); }
@@ -363,6 +371,7 @@ EMSCRIPTEN_BINDINGS(cambrel_state) {
       .function("subscribe", &Store::subscribe)
       .function("unsubscribe", &Store::unsubscribe)
       .function("restoreState", &Store::restoreState)
+      .function("watchSaves", &Store::watchSaves)
       .function("press", &Store::press)
       .function("handleKey", &Store::handleKey)
       .function("setActive", &Store::setActive)

@@ -103,8 +103,13 @@ export interface Store {
   getState(): AppState;
   /** Listeners run in registration order after every update; the function returned removes one. */
   subscribe(listener: (next: AppState, previous: AppState) => void): () => void;
-  /** Once, at start-up, before the first drawing. */
-  restoreState(): void;
+  /**
+   * Once, at start-up, before the first drawing. `copy` is the host's copy of the record: used when
+   * storage holds none or an unreadable one, and over a readable one when `preferCopy` is true.
+   */
+  restoreState(options?: { copy?: string | null; preferCopy?: boolean }): void;
+  /** `listener` gets the text of every record saved; one listener, a later one replaces it. */
+  watchSaves(listener: (text: string) => void): void;
   press(key: string): void;
   handleKey(key: string): void;
   setActive(code: string): void;

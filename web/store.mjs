@@ -28,7 +28,15 @@ export function finishStore(raw) {
           subscribed = false;
         };
       },
-      restoreState: () => handle.restoreState(),
+      restoreState: ({ copy = null, preferCopy = false } = {}) =>
+        handle.restoreState(typeof copy === 'string' ? copy : null, Boolean(preferCopy)),
+      watchSaves: (listener) => handle.watchSaves((text) => {
+        try {
+          listener(text);
+        } catch (error) {
+          report(error);
+        }
+      }),
       press: (key) => handle.press(key),
       handleKey: (key) => handle.handleKey(key),
       setActive: (code) => handle.setActive(code),

@@ -1,11 +1,12 @@
 #include "host/gtk/gtk_shell.h"
 
 #include "host/bridge_script.h"
-
-#include <utility>
 #include "host/gtk/color_scheme.h"
+#include "host/page_storage.h"
+#include "host/record_copy.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace cambrel::host::gtk {
 
@@ -42,6 +43,28 @@ void onClose(WebKitWebView*, gpointer shell) { static_cast<GtkShell*>(shell)->cl
 
 void onDestroy(GtkWidget*, gpointer shell) { static_cast<GtkShell*>(shell)->windowDestroyed(); }
 
+// The close button: the window goes once the page has handed over what it has not saved yet.
+gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer shell) {
+  static_cast<GtkShell*>(shell)->closeWindow();
+  return TRUE;
+}
+
+void onUnsentRecord(GObject* view, GAsyncResult* result, gpointer shell) {
+  std::optional<std::string> text;
+  g_autoptr(GError) error = nullptr;
+  if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
+    if (jsc_value_is_string(value)) {
+      g_autofree char* chars = jsc_value_to_string(value);
+      text = chars;
+    }
+    g_object_unref(value);
+  }
+  static_cast<GtkShell*>(shell)->finishClose(text);
+}
+
+// A page that does not answer does not hold the close.
+constexpr guint kCloseWaitMs = 1000;
+
 void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer shell) {
   if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) static_cast<GtkShell*>(shell)->reloadAfterCrash();
 }
@@ -70,10 +93,19 @@ std::string dataFolder(const char* base, const std::string& identifier) {
   return path;
 }
 
+AppBuilder withRecordCopy(AppBuilder builder, RecordCopyKeeper& keeper) {
+  builder.plugins.push_back(recordPlugin(keeper));
+  return builder;
+}
+
 }  // namespace
 
 GtkShell::GtkShell(AppBuilder builder, HostContext context, const HostOptions& options)
-    : options_(options), core_(std::move(builder), std::move(context), *this) {
+    : options_(options),
+      dataFolder_(dataFolderOf(context.identity.identifier)),
+      // Before the web view opens its storage, which it would recreate empty when damaged.
+      recordCopy_(recordCopyPath(dataFolder_), checkPageStorage(dataFolder_)),
+      core_(withRecordCopy(std::move(builder), recordCopy_), std::move(context), *this) {
   g_autofree char* exe = g_file_read_link("/proc/self/exe", nullptr);
   if (exe) executable_ = exe;
 }
@@ -93,7 +125,7 @@ void GtkShell::createContext() {
   // The web view keeps its data (and so the page's localStorage) in a per-user folder named by the
   // identifier, so that saved state survives restarts.
   const std::string& id = core_.context().identity.identifier;
-  const std::string data = dataFolder(g_get_user_data_dir(), id);
+  const std::string data = dataFolder_.string();
   const std::string cache = dataFolder(g_get_user_cache_dir(), id);
   g_autoptr(WebKitWebsiteDataManager) manager = webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
@@ -187,6 +219,7 @@ void GtkShell::createWindow(const WindowDefinition& def) {
   gtk_window_set_role(window, def.label.c_str());
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(onDeleteEvent), this);
 
   const std::string entry = std::string(kAppOrigin) + "/" + (def.entry == "index.html" ? "" : def.entry);
   webkit_web_view_load_uri(view_, entry.c_str());
@@ -209,7 +242,24 @@ int GtkShell::run() {
 }
 
 void GtkShell::closeWindow() {
-  if (window_) gtk_widget_destroy(std::exchange(window_, nullptr));
+  if (!window_ || closing_) return;
+  closing_ = true;
+  const std::string script = std::string(kUnsentRecordScript);
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, onUnsentRecord, this);
+  closeTimeout_ = g_timeout_add(kCloseWaitMs, [](gpointer shell) -> gboolean {
+    auto* self = static_cast<GtkShell*>(shell);
+    self->closeTimeout_ = 0;
+    self->finishClose(std::nullopt);
+    return G_SOURCE_REMOVE;
+  }, this);
+}
+
+void GtkShell::finishClose(const std::optional<std::string>& unsentRecord) {
+  if (!window_) return;
+  if (closeTimeout_ != 0) g_source_remove(std::exchange(closeTimeout_, 0));
+  if (unsentRecord) recordCopy_.write(*unsentRecord);
+  gtk_widget_destroy(std::exchange(window_, nullptr));
 }
 
 void GtkShell::reloadAfterCrash() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/gtk/compat.h"
+#include "host/record_commands.h"
 #include "host/shell.h"
 #include "host/shell_core.h"
 
@@ -38,9 +39,11 @@ class GtkShell final : public Platform {
   bool decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   void rememberPress(const GdkEventButton* event);
   WebKitWebView* view() const { return view_; }
+  // Closes after the page has handed over a record it has not sent to the host's copy yet.
   void closeWindow();
   // The window is gone: background work stops before the loop ends.
   void windowDestroyed();
+  void finishClose(const std::optional<std::string>& unsentRecord);
   void reloadAfterCrash();
   const HostOptions& options() const { return options_; }
 
@@ -51,6 +54,8 @@ class GtkShell final : public Platform {
   void trustTestCertificate();
 
   HostOptions options_;
+  std::filesystem::path dataFolder_;
+  RecordCopyKeeper recordCopy_;
   ShellCore core_;
 
   WebKitWebContext* webContext_ = nullptr;
@@ -60,6 +65,8 @@ class GtkShell final : public Platform {
   // Read at start: once an update has replaced the file, /proc/self/exe names the deleted old one.
   std::string executable_;
   int exitStatus_ = 0;
+  bool closing_ = false;
+  guint closeTimeout_ = 0;
   static constexpr int kMaxReloads = 3;
   int crashes_ = 0;
 

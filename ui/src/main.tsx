@@ -1,20 +1,23 @@
 // Start-up: the core with its constant tables, the store with its defaults, the saved state
-// restored over them, and only then the main screen drawn into #root. The marks split the start-up
-// for the benchmark; they cost a few microseconds.
+// restored over them (or the host's copy where the storage lost it), and only then the main screen
+// drawn into #root. The marks split the start-up for the benchmark; they cost a few microseconds.
 import "@fontsource-variable/inter/wght.css";
 import "./styles.css";
 import { render } from "preact";
 import { loadCore } from "./core";
 import { MainScreen } from "./components/MainScreen";
 import { trackFocusOrigin } from "./focusOrigin";
+import { keepRecordCopy, readRecordCopy } from "./recordCopy";
 import { watchUpdates } from "./updateSchedule";
 
 performance.mark("cambrel:script");
 const core = await loadCore();
 performance.mark("cambrel:core");
 const store = core.createStore();
-store.restoreState();
+const copy = await readRecordCopy();
+store.restoreState({ copy: copy?.text ?? null, preferCopy: copy?.preferred ?? false });
 performance.mark("cambrel:restored");
+keepRecordCopy(store);
 
 trackFocusOrigin();
 const root = document.getElementById("root");

@@ -1,0 +1,55 @@
+#include "host/record_commands.h"
+
+#include "host/plugins.h"
+#include "host/record_copy.h"
+
+#include <system_error>
+
+namespace cambrel::host {
+
+using nlohmann::json;
+
+namespace {
+
+// The page's own limit on a record it reads; a larger copy is no record of this program.
+constexpr std::size_t kMaxCopyBytes = 4u << 20;
+
+}  // namespace
+
+RecordCopyKeeper::RecordCopyKeeper(std::filesystem::path file, const PageStorageCheck& storage)
+    : file_(std::move(file)) {
+  std::error_code error;
+  const auto copyWritten = std::filesystem::last_write_time(file_, error);
+  if (error) return;
+  preferOnce_ = !storage.movedAside.empty() || !storage.lastWrite || copyWritten > *storage.lastWrite;
+}
+
+json RecordCopyKeeper::read() {
+  const bool preferred = std::exchange(preferOnce_, false);
+  const auto text = readRecordCopy(file_, kMaxCopyBytes);
+  return json{{"text", text ? json(*text) : json(nullptr)}, {"preferred", text.has_value() && preferred}};
+}
+
+bool RecordCopyKeeper::write(std::string_view text) {
+  if (text.size() > kMaxCopyBytes) return false;
+  return writeRecordCopy(file_, text);
+}
+
+void installRecordCommands(CommandRouter& router, RecordCopyKeeper& keeper) {
+  router.handle("plugin:record|read", [&keeper](const json&, Respond respond) { respond(CommandReply::success(keeper.read())); });
+  router.handle("plugin:record|write", [&keeper](const json& args, Respond respond) {
+    if (!args.is_object() || !args.contains("text") || !args["text"].is_string()) {
+      return respond(invalidArgument("write", "text", "a text"));
+    }
+    if (!keeper.write(args["text"].get_ref<const std::string&>())) {
+      return respond(CommandReply::failure("The copy of the saved record could not be written"));
+    }
+    respond(CommandReply::success());
+  });
+}
+
+Plugin recordPlugin(RecordCopyKeeper& keeper) {
+  return {"record", "", [&keeper](CommandRouter& router, PluginServices&) { installRecordCommands(router, keeper); }};
+}
+
+}  // namespace cambrel::host

@@ -1,0 +1,68 @@
+// The host's copy of the saved record, beside the web view's storage: the page hands every saved
+// text to the host, at most every 100 ms while changes come, at once when the page is hidden, and
+// what is still unsent when the window closes (the host asks for it). At start the copy stands in for
+// a record the storage lost. Outside the desktop host there is no copy and nothing happens.
+import type { Store } from "../../web/store";
+import { invoke, isDesktopHost } from "./bridge";
+
+export const copyIntervalMs = 100;
+
+declare global {
+  interface Window {
+    __cambrelUnsentRecord?: () => string | null;
+  }
+}
+
+export interface RecordCopy {
+  text: string | null;
+  preferred: boolean;
+}
+
+// The copy as the host has it at start, or null when there is no host or it does not answer.
+export async function readRecordCopy(): Promise<RecordCopy | null> {
+  if (!isDesktopHost()) return null;
+  try {
+    return await invoke<RecordCopy>("plugin:record|read");
+  } catch {
+    return null;
+  }
+}
+
+export function keepRecordCopy(store: Store): void {
+  if (!isDesktopHost()) return;
+  let unsent: string | null = null;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  let writing = false;
+
+  // One write at a time, so that the copy can never go back to an older text.
+  const send = () => {
+    clearTimeout(timer);
+    timer = undefined;
+    if (unsent === null || writing) return;
+    const text = unsent;
+    unsent = null;
+    writing = true;
+    invoke("plugin:record|write", { text }).then(
+      () => store.reportHostCopy(true),
+      () => store.reportHostCopy(false),
+    ).finally(() => {
+      writing = false;
+      if (unsent !== null && timer === undefined) timer = setTimeout(send, copyIntervalMs);
+    });
+  };
+
+  store.watchSaves((text) => {
+    unsent = text;
+    if (timer === undefined) timer = setTimeout(send, copyIntervalMs);
+  });
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "hidden") send();
+  });
+  window.__cambrelUnsentRecord = () => {
+    clearTimeout(timer);
+    timer = undefined;
+    const text = unsent;
+    unsent = null;
+    return text;
+  };
+}
