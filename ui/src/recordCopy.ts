@@ -1,6 +1,6 @@
 // The host's copy of the saved record, beside the web view's storage: the page hands every saved
-// text to the host, at most every 100 ms while changes come, at once when the page is hidden, and
-// what is still unsent when the window closes (the host asks for it). At start the copy stands in for
+// text to the host, at once after a quiet spell and at most every 100 ms while changes come, at once
+// when the page is hidden, and what is still unsent when the window closes (the host asks for it). At start the copy stands in for
 // a record the storage lost. Outside the desktop host there is no copy and nothing happens.
 import type { Store } from "../../web/store";
 import { invoke, isDesktopHost } from "./bridge";
@@ -33,6 +33,7 @@ export function keepRecordCopy(store: Store): void {
   let unsent: string | null = null;
   let timer: ReturnType<typeof setTimeout> | undefined;
   let writing = false;
+  let lastSent = -Infinity;
 
   // One write at a time, so that the copy can never go back to an older text.
   const send = () => {
@@ -42,18 +43,24 @@ export function keepRecordCopy(store: Store): void {
     const text = unsent;
     unsent = null;
     writing = true;
+    lastSent = performance.now();
     invoke("plugin:record|write", { text }).then(
       () => store.reportHostCopy(true),
       () => store.reportHostCopy(false),
     ).finally(() => {
       writing = false;
-      if (unsent !== null && timer === undefined) timer = setTimeout(send, copyIntervalMs);
+      if (unsent !== null) schedule();
     });
+  };
+  // A change after a quiet spell goes at once; while changes come, one write per interval.
+  const schedule = () => {
+    if (timer !== undefined) return;
+    timer = setTimeout(send, Math.max(0, lastSent + copyIntervalMs - performance.now()));
   };
 
   store.watchSaves((text) => {
     unsent = text;
-    if (timer === undefined) timer = setTimeout(send, copyIntervalMs);
+    schedule();
   });
   document.addEventListener("visibilitychange", () => {
     if (document.visibilityState === "hidden") send();
