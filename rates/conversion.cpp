@@ -1,7 +1,5 @@
 #include "rates/conversion.h"
 
-#include <unordered_map>
-
 namespace cambrel {
 
 std::optional<Decimal> convert(const Decimal& amount, std::string_view from, std::string_view to, const RatesMap& rates) {
@@ -16,14 +14,8 @@ std::optional<Decimal> convert(const Decimal& amount, std::string_view from, std
 }
 
 int fractionDigits(std::string_view code, LocaleService& locale) {
-  // One script thread uses the core, as in the page; nothing else touches this.
-  static std::unordered_map<std::string, int> cache;
-  std::string key(code);
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
-  auto digits = locale.currencyDigits(code);
-  const int answer = digits.ok() && *digits >= 0 ? *digits : 2;
-  cache.emplace(std::move(key), answer);
-  return answer;
+  const auto digits = locale.currencyDigits(code);
+  return digits.ok() ? *digits : 2;
 }
 
 std::string toStoredAmount(const Decimal& value, std::string_view code, LocaleService& locale) {

@@ -18,16 +18,10 @@ std::string utf8(const icu::UnicodeString& text) {
   return out;
 }
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// Currency codes are three ASCII letters in any case, as Intl accepts them; ICU wants upper case.
-std::optional<std::array<UChar, 4>> currencyCode(std::string_view code) {
-  if (code.size() != 3) return std::nullopt;
+// The checked upper-case code as ICU takes it, terminated.
+std::array<UChar, 4> currencyCode(const std::string& code) {
   std::array<UChar, 4> out{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    if (!isAsciiLetter(code[i])) return std::nullopt;
-    out[i] = static_cast<UChar>(code[i] & ~0x20);
-  }
+  for (std::size_t i = 0; i < 3; ++i) out[i] = static_cast<UChar>(code[i]);
   return out;
 }
 
@@ -65,26 +59,20 @@ std::string IcuLocaleService::languageTag() {
   return U_SUCCESS(status) ? tag : std::string("und");
 }
 
-Result<int> IcuLocaleService::currencyDigits(std::string_view code) {
+std::optional<int> IcuLocaleService::lookUpCurrencyDigits(const std::string& code) {
   const auto uc = currencyCode(code);
-  if (!uc) return Error{"not a currency code"};
-  std::string key(code);
-  for (char& c : key) c = static_cast<char>(c & ~0x20);
-  if (auto it = currencyDigits_.find(key); it != currencyDigits_.end()) return it->second;
   UErrorCode status = U_ZERO_ERROR;
-  const int digits = ucurr_getDefaultFractionDigitsForUsage(uc->data(), UCURR_USAGE_STANDARD, &status);
-  if (U_FAILURE(status) || digits < 0) return Error{"no digits for currency"};
-  currencyDigits_.emplace(std::move(key), digits);
+  const int digits = ucurr_getDefaultFractionDigitsForUsage(uc.data(), UCURR_USAGE_STANDARD, &status);
+  if (U_FAILURE(status)) return std::nullopt;
   return digits;
 }
 
-std::optional<std::string> IcuLocaleService::currencyName(std::string_view code) {
+std::optional<std::string> IcuLocaleService::lookUpCurrencyName(const std::string& code) {
   const auto uc = currencyCode(code);
-  if (!uc) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   UBool isChoiceFormat = false;
   int32_t length = 0;
-  const UChar* name = ucurr_getName(uc->data(), "en", UCURR_LONG_NAME, &isChoiceFormat, &length, &status);
+  const UChar* name = ucurr_getName(uc.data(), "en", UCURR_LONG_NAME, &isChoiceFormat, &length, &status);
   if (U_FAILURE(status) || name == nullptr) return std::nullopt;
   return utf8(icu::UnicodeString(name, length));
 }

@@ -27,8 +27,6 @@ class IcuLocaleService final : public LocaleService {
   explicit IcuLocaleService(std::string_view tag);
 
   std::string languageTag() override;
-  Result<int> currencyDigits(std::string_view code) override;
-  std::optional<std::string> currencyName(std::string_view code) override;
   Result<std::optional<std::string>> likelyRegion(std::string_view tag) override;
   std::string formatDecimal(std::string_view numeral, int minFraction, int maxFraction) override;
   std::string formatWholeNumber(std::string_view digits) override;
@@ -39,12 +37,15 @@ class IcuLocaleService final : public LocaleService {
   std::string formatTime(std::int64_t ms) override;
   LocalDay localDay(std::int64_t ms) override;
 
+ protected:
+  std::optional<int> lookUpCurrencyDigits(const std::string& code) override;
+  std::optional<std::string> lookUpCurrencyName(const std::string& code) override;
+
  private:
   const icu::number::LocalizedNumberFormatter& fractionFormatter(int minFraction, int maxFraction);
   icu::SimpleDateFormat* dateFormat(std::unique_ptr<icu::SimpleDateFormat>& slot, const char* skeleton);
 
   icu::Locale locale_;
-  std::unordered_map<std::string, int> currencyDigits_;
   std::map<std::pair<int, int>, icu::number::LocalizedNumberFormatter> fractionFormatters_;
   std::map<int, icu::number::LocalizedNumberFormatter> significantFormatters_;
   std::optional<std::optional<std::string>> decimalSeparator_;

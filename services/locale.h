@@ -1,7 +1,8 @@
 // LocaleService is everything that depends on language or region, answered from CLDR data by the
 // platform (ICU natively, Intl in the page). It formats and looks up; it applies no rule of the
 // program (places, overrides and fallbacks are the callers'). Implementations cache their
-// formatters, so a call on every key press builds nothing new.
+// formatters, so a call on every key press builds nothing new; the currency answers are checked and
+// cached here, once for every platform, and the platform only looks up a well-formed code.
 #pragma once
 
 #include "base/result.h"
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace cambrel {
 
@@ -35,10 +37,10 @@ class LocaleService {
   virtual std::string languageTag() = 0;
 
   // English, CLDR's ordinary (not cash) digits: 0 for JPY, 2 for a well-formed code CLDR lacks.
-  // Fails for a text that is not three ASCII letters.
-  virtual Result<int> currencyDigits(std::string_view code) = 0;
+  // Fails for a text that is not three ASCII letters; "jpy" is "JPY".
+  Result<int> currencyDigits(std::string_view code);
   // English display name; the code itself when CLDR has none, no value for a malformed code.
-  virtual std::optional<std::string> currencyName(std::string_view code) = 0;
+  std::optional<std::string> currencyName(std::string_view code);
   // The region after adding likely subtags: "de" gives "DE", "es-419" gives "419", "und-Latn" may
   // give none. Fails for a tag that does not parse, the empty one included.
   virtual Result<std::optional<std::string>> likelyRegion(std::string_view tag) = 0;
@@ -62,6 +64,15 @@ class LocaleService {
   virtual std::string formatTime(std::int64_t ms) = 0;
   // The local calendar day holding `ms`; days of 23 and 25 hours come out as they are.
   virtual LocalDay localDay(std::int64_t ms) = 0;
+
+ protected:
+  // The platform's answers for `code`, three upper-case ASCII letters; none when it has none.
+  virtual std::optional<int> lookUpCurrencyDigits(const std::string& code) = 0;
+  virtual std::optional<std::string> lookUpCurrencyName(const std::string& code) = 0;
+
+ private:
+  std::unordered_map<std::string, int> currencyDigits_;
+  std::unordered_map<std::string, std::string> currencyNames_;
 };
 
 }  // namespace cambrel

@@ -6,19 +6,6 @@ namespace {
 
 using emscripten::val;
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// Three ASCII letters in any case, upper-cased; Intl accepts nothing else as a currency.
-std::optional<std::string> currencyKey(std::string_view code) {
-  if (code.size() != 3) return std::nullopt;
-  std::string key(code);
-  for (char& c : key) {
-    if (!isAsciiLetter(c)) return std::nullopt;
-    c = static_cast<char>(c & ~0x20);
-  }
-  return key;
-}
-
 val intl(const char* name) { return val::global("Intl")[name]; }
 
 }  // namespace
@@ -35,33 +22,25 @@ std::string IntlLocaleService::languageTag() {
   return jsHelpers().call<std::string>("defaultTag");
 }
 
-Result<int> IntlLocaleService::currencyDigits(std::string_view code) {
-  auto key = currencyKey(code);
-  if (!key) return Error{"not a currency code"};
-  if (auto it = currencyDigits_.find(*key); it != currencyDigits_.end()) return it->second;
+std::optional<int> IntlLocaleService::lookUpCurrencyDigits(const std::string& code) {
   val options = val::object();
   options.set("style", "currency");
-  options.set("currency", *key);
+  options.set("currency", code);
   const val format = intl("NumberFormat").new_(val("en"), options);
   const val digits = format.call<val>("resolvedOptions")["maximumFractionDigits"];
-  if (!digits.isNumber()) return Error{"no digits for currency"};
-  const int answer = digits.as<int>();
-  currencyDigits_.emplace(*key, answer);
-  return answer;
+  if (!digits.isNumber()) return std::nullopt;
+  return digits.as<int>();
 }
 
-std::optional<std::string> IntlLocaleService::currencyName(std::string_view code) {
-  auto key = currencyKey(code);
-  if (!key) return std::nullopt;
-  if (auto it = currencyNames_.find(*key); it != currencyNames_.end()) return it->second;
+std::optional<std::string> IntlLocaleService::lookUpCurrencyName(const std::string& code) {
   static val names = [] {
     val options = val::object();
     options.set("type", "currency");
     return intl("DisplayNames").new_(val("en"), options);
   }();
-  const val name = names.call<val>("of", *key);
+  const val name = names.call<val>("of", code);
   if (!name.isString()) return std::nullopt;
-  return currencyNames_.emplace(*key, name.as<std::string>()).first->second;
+  return name.as<std::string>();
 }
 
 Result<std::optional<std::string>> IntlLocaleService::likelyRegion(std::string_view tag) {

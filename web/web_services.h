@@ -28,8 +28,6 @@ class IntlLocaleService final : public LocaleService {
   explicit IntlLocaleService(const std::string& tag = "");
 
   std::string languageTag() override;
-  Result<int> currencyDigits(std::string_view code) override;
-  std::optional<std::string> currencyName(std::string_view code) override;
   Result<std::optional<std::string>> likelyRegion(std::string_view tag) override;
   std::string formatDecimal(std::string_view numeral, int minFraction, int maxFraction) override;
   // The same as a JavaScript string, for results that go straight back to the page.
@@ -42,13 +40,15 @@ class IntlLocaleService final : public LocaleService {
   std::string formatTime(std::int64_t ms) override;
   LocalDay localDay(std::int64_t ms) override;
 
+ protected:
+  std::optional<int> lookUpCurrencyDigits(const std::string& code) override;
+  std::optional<std::string> lookUpCurrencyName(const std::string& code) override;
+
  private:
   emscripten::val& dateFormat(std::optional<emscripten::val>& slot, const char* kind);
 
   emscripten::val locales_;  // undefined for the default locale, else the tag
   std::string tag_;
-  std::unordered_map<std::string, int> currencyDigits_;
-  std::unordered_map<std::string, std::string> currencyNames_;
   std::map<std::pair<int, int>, emscripten::val> fractionFormatters_;
   std::map<int, emscripten::val> significantFormatters_;
   std::optional<std::optional<std::string>> decimalSeparator_;
