@@ -22,7 +22,7 @@ build-wasm:
 
 # The interface is built into ui/dist, which the native host embeds.
 build-ui: build-wasm
-	@if [ -f ui/vite.config.ts ]; then npx vite build --config ui/vite.config.ts --logLevel warn; fi
+	@npx vite build --config ui/vite.config.ts --logLevel warn
 
 build-native: build-ui
 	@cmake --preset native -DCAMBREL_WERROR=$(WERROR) >/dev/null
@@ -73,7 +73,7 @@ test-fuzz:
 	@scripts/fuzz.sh $(FUZZ_SECONDS)
 
 test-e2e:
-	@if [ -x tests/e2e/run.sh ]; then tests/e2e/run.sh; fi
+	@tests/e2e/run.sh
 
 test-release:
 	@tests/release/run.sh

@@ -4,7 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export NODE_PATH=/usr/share/nodejs
 for script in bench/*/run.sh; do
-  [ -x "$script" ] || continue
   echo "== $(dirname "$script")"
   "$script"
 done
