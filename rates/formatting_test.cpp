@@ -2,7 +2,7 @@
 
 #include "rates/conversion.h"
 #include "rates/rates_document.h"
-#include "services/icu_cases.h"
+#include "tests/support/icu_cases.h"
 #include "tests/support/cases.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "services/icu_locale.h"
 
-#include "services/icu_cases.h"
+#include "tests/support/icu_cases.h"
 #include "tests/support/cases.h"
 
 #include <gtest/gtest.h>

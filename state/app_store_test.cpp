@@ -1,8 +1,9 @@
 // The store's contract beyond the scenario table: identity of unchanged fields, the order and
 // arguments of notifications, one save per update, and the asynchronous edges of refresh and copy.
-#include "services/doubles.h"
 #include "services/icu_locale.h"
 #include "state/app_store.h"
+
+#include "tests/support/service_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +17,19 @@ namespace {
 class StoreTest : public ::testing::Test {
  protected:
   AppStore& store() {
-    if (!store_) store_ = std::make_unique<AppStore>(Services{storage_, http_, clock_, clipboard_, console_, locale_});
+    if (!store_) store_ = std::make_unique<AppStore>(doubles_.with(locale_));
     return *store_;
   }
-  std::string saved() const { return storage_.items().at(std::string(kStateKey)); }
+  std::string saved() const { return doubles_.storage.items().at(std::string(kStateKey)); }
 
-  MemoryStorage storage_;
-  ScriptedHttpClient http_;
-  ManualClock clock_{1793620800000};
-  RecordingClipboard clipboard_;
-  RecordingConsole console_;
+  testing::ServiceDoubles doubles_;
   IcuLocaleService locale_{"en-US"};
   std::unique_ptr<AppStore> store_;
 };
 
 TEST_F(StoreTest, DefaultsFollowTheLanguage) {
   IcuLocaleService india("en-IN");
-  AppStore store(Services{storage_, http_, clock_, clipboard_, console_, india});
+  AppStore store(doubles_.with(india));
   EXPECT_EQ(*store.getState()->currencies, (std::vector<std::string>{"INR", "USD", "EUR", "GBP"}));
   EXPECT_EQ(store.getState()->active, "INR");
   EXPECT_EQ(store.getState()->rates, builtInRates());
@@ -76,7 +73,7 @@ TEST_F(StoreTest, ListenersHearEachUpdateInOrderWithNewAndPrevious) {
     calls.push_back("second " + next->expr);
     // Saving comes after every listener has been told.
     if (next->expr == "4") {
-      EXPECT_EQ(storage_.items().count(std::string(kStateKey)), 0u);
+      EXPECT_EQ(doubles_.storage.items().count(std::string(kStateKey)), 0u);
     }
   });
   const StatePtr before = store().getState();
@@ -120,7 +117,7 @@ TEST_F(StoreTest, RemovingTheActiveCurrencyNotifiesTwiceAndConvertsWhileItIsList
 }
 
 TEST_F(StoreTest, RestoreNotifiesButDoesNotSave) {
-  storage_.write(kStateKey, R"({"state":{"expr":"12"},"version":1})");
+  doubles_.storage.write(kStateKey, R"({"state":{"expr":"12"},"version":1})");
   int updates = 0;
   auto unsubscribe = store().subscribe([&](const StatePtr&, const StatePtr&) { ++updates; });
   store().restoreState();
@@ -132,29 +129,29 @@ TEST_F(StoreTest, RestoreNotifiesButDoesNotSave) {
 }
 
 TEST_F(StoreTest, AFailedWriteKeepsTheChangeAndTheNextUpdateWritesEverything) {
-  storage_.setFull(true);
+  doubles_.storage.setFull(true);
   store().press("5");
-  EXPECT_EQ(storage_.items().count(std::string(kStateKey)), 0u);
+  EXPECT_EQ(doubles_.storage.items().count(std::string(kStateKey)), 0u);
   EXPECT_EQ(store().getState()->expr, "5");
-  storage_.setFull(false);
+  doubles_.storage.setFull(false);
   store().press("1");
   EXPECT_NE(saved().find("\"expr\":\"51\""), std::string::npos);
 }
 
 TEST_F(StoreTest, TheBackupIsWrittenOnceAndAReadableRecordNeedsNone) {
-  storage_.write(kStateKey, "{\"state\":");
+  doubles_.storage.write(kStateKey, "{\"state\":");
   store().restoreState();
   store().press("1");
-  EXPECT_EQ(storage_.items().at(std::string(kBackupKey)), "{\"state\":");
-  storage_.write(kBackupKey, "kept");
+  EXPECT_EQ(doubles_.storage.items().at(std::string(kBackupKey)), "{\"state\":");
+  doubles_.storage.write(kBackupKey, "kept");
   store().press("2");
-  EXPECT_EQ(storage_.items().at(std::string(kBackupKey)), "kept");
+  EXPECT_EQ(doubles_.storage.items().at(std::string(kBackupKey)), "kept");
 
   // A second run over the now readable record leaves the backup alone.
   store_.reset();
   store().restoreState();
   store().press("3");
-  EXPECT_EQ(storage_.items().at(std::string(kBackupKey)), "kept");
+  EXPECT_EQ(doubles_.storage.items().at(std::string(kBackupKey)), "kept");
   EXPECT_EQ(store().getState()->expr, "3");
 }
 
@@ -164,11 +161,11 @@ TEST_F(StoreTest, RefreshChangesOnlyItsThreeFields) {
   store().addCurrency("CHF");
   const StatePtr during = store().getState();
   bool done = false;
-  ASSERT_EQ(http_.requests().size(), 1u);
-  EXPECT_EQ(http_.requests()[0], ratesEndpoint());
+  ASSERT_EQ(doubles_.http.requests().size(), 1u);
+  EXPECT_EQ(doubles_.http.requests()[0], ratesEndpoint());
   store_->refreshRates(true, [&] { done = true; });
   EXPECT_TRUE(done);  // a check is running: ends at once
-  http_.respond(200, R"({"base":"USD","updatedAt":"2026-11-02T00:00:00Z","rates":{"USD":1,"EUR":0.5}})");
+  doubles_.http.respond(200, R"({"base":"USD","updatedAt":"2026-11-02T00:00:00Z","rates":{"USD":1,"EUR":0.5}})");
   const StatePtr after = store().getState();
   EXPECT_EQ(after->expr, "9");
   EXPECT_EQ(after->currencies, during->currencies);
@@ -183,7 +180,7 @@ TEST_F(StoreTest, RefreshEndsAfterTheUpdateAndDropsAnOlderOrUnreadableTable) {
     order.push_back(std::string(statusName(next->status)));
   });
   store().refreshRates(false, [&] { order.push_back("done"); });
-  http_.respond(200, R"({"base":"USD","updatedAt":"yesterday","rates":{"USD":1}})");
+  doubles_.http.respond(200, R"({"base":"USD","updatedAt":"yesterday","rates":{"USD":1}})");
   EXPECT_EQ(order, (std::vector<std::string>{"loading", "idle", "done"}));
   EXPECT_EQ(store().getState()->rates, builtInRates());
   EXPECT_EQ(store().getState()->lastChecked, 1793620800000);
@@ -191,30 +188,30 @@ TEST_F(StoreTest, RefreshEndsAfterTheUpdateAndDropsAnOlderOrUnreadableTable) {
 }
 
 TEST_F(StoreTest, ATableWhoseTimeCannotBeReadIsReplacedByAnyReadableOne) {
-  storage_.write(kStateKey,
+  doubles_.storage.write(kStateKey,
                  R"({"state":{"rates":{"base":"USD","updatedAt":"soon","rates":{"USD":1,"EUR":2}}},"version":1})");
   store().restoreState();
   ASSERT_EQ(store().getState()->rates->updatedAt, "soon");
   store().refreshRates(true);
-  http_.respond(200, R"({"base":"USD","updatedAt":"2020-01-01T00:00:00.000Z","rates":{"USD":1,"EUR":0.9}})");
+  doubles_.http.respond(200, R"({"base":"USD","updatedAt":"2020-01-01T00:00:00.000Z","rates":{"USD":1,"EUR":0.9}})");
   EXPECT_EQ(store().getState()->rates->updatedAt, "2020-01-01T00:00:00.000Z");
 }
 
 TEST_F(StoreTest, WithTheClockSetBackOnlyForcedChecksRun) {
-  storage_.write(kStateKey, R"({"state":{"lastChecked":1793620800000},"version":1})");
+  doubles_.storage.write(kStateKey, R"({"state":{"lastChecked":1793620800000},"version":1})");
   store().restoreState();
-  clock_.set(1793620800000 - 3600000);
+  doubles_.clock.set(1793620800000 - 3600000);
   store().refreshRates(false);
-  EXPECT_EQ(http_.requests().size(), 0u);
-  clock_.set(1793620800000 + kRefreshIntervalMs);
+  EXPECT_EQ(doubles_.http.requests().size(), 0u);
+  doubles_.clock.set(1793620800000 + kRefreshIntervalMs);
   store().refreshRates(false);
-  EXPECT_EQ(http_.requests().size(), 1u);
+  EXPECT_EQ(doubles_.http.requests().size(), 1u);
 }
 
 TEST_F(StoreTest, AnAnswerAfterTheStoreIsGoneIsIgnored) {
   store().refreshRates(true);
   store_.reset();
-  EXPECT_TRUE(http_.respond(200, R"({"base":"USD","updatedAt":"2026-11-02T00:00:00Z","rates":{"USD":1}})"));
+  EXPECT_TRUE(doubles_.http.respond(200, R"({"base":"USD","updatedAt":"2026-11-02T00:00:00Z","rates":{"USD":1}})"));
 }
 
 class SlowClipboard final : public Clipboard {
@@ -225,7 +222,7 @@ class SlowClipboard final : public Clipboard {
 
 TEST_F(StoreTest, CopyRecordsHistoryOnlyOnceTheClipboardTookTheText) {
   SlowClipboard slow;
-  AppStore store(Services{storage_, http_, clock_, slow, console_, locale_});
+  AppStore store(Services{doubles_.storage, doubles_.http, doubles_.clock, slow, doubles_.console, locale_});
   for (const char* key : {"1", "2", "+", "3"}) store.press(key);
   std::optional<std::string> toast = "unset";
   store.copyValue("JPY", [&](CopyOutcome outcome) { toast = std::move(outcome.toast); });
@@ -243,7 +240,7 @@ TEST_F(StoreTest, TheCopiedMessageShowsTheCopiedAmount) {
   for (const char* key : {"0", ".", "0", "1", "2", "3", "4", "5"}) store().press(key);
   std::optional<std::string> toast;
   store().copyValue("USD", [&](CopyOutcome outcome) { toast = std::move(outcome.toast); });
-  EXPECT_EQ(clipboard_.written().back(), "0.01");
+  EXPECT_EQ(doubles_.clipboard.written().back(), "0.01");
   EXPECT_EQ(toast, "Copied 0.01 USD");
 }
 

@@ -1,7 +1,6 @@
 // The sheet view models on the shared table tests/cases/sheets.json, over a real store restored from
 // each case's saved record; web/test/sheets.test.mjs runs the same table on the WebAssembly module.
 // Models are turned into JSON with the member names the page sees.
-#include "services/doubles.h"
 #include "services/icu_locale.h"
 #include "state/app_store.h"
 #include "state/history_sheet.h"
@@ -9,6 +8,7 @@
 #include "state/rate_editor.h"
 #include "state/settings_model.h"
 #include "tests/support/cases.h"
+#include "tests/support/service_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -85,20 +85,16 @@ Json adjustmentsJson(const AdjustmentMap& map) {
 // A store restored from one of the table's records, at the case's time.
 class Fixture {
  public:
-  Fixture(const Json& table, const Json& item) : clock_(item.value("now", std::int64_t{1793523600000})) {
-    storage_.write(kStateKey, table.at("records").at(item.at("record").get<std::string>()).dump());
-    store_ = std::make_unique<AppStore>(Services{storage_, http_, clock_, clipboard_, console_, locale_});
+  Fixture(const Json& table, const Json& item) : doubles_(item.value("now", std::int64_t{1793523600000})) {
+    doubles_.storage.write(kStateKey, table.at("records").at(item.at("record").get<std::string>()).dump());
+    store_ = std::make_unique<AppStore>(doubles_.with(locale_));
     store_->restoreState();
   }
   AppStore& store() { return *store_; }
   LocaleService& locale() { return locale_; }
 
  private:
-  MemoryStorage storage_;
-  ScriptedHttpClient http_;
-  ManualClock clock_;
-  RecordingClipboard clipboard_;
-  RecordingConsole console_;
+  testing::ServiceDoubles doubles_;
   IcuLocaleService locale_{"en-US"};
   std::unique_ptr<AppStore> store_;
 };

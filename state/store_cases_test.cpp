@@ -1,10 +1,10 @@
 // The store scenarios of tests/cases/state.json over the native test doubles; the WebAssembly
 // store runs the same table in web/test/state.test.mjs.
-#include "services/doubles.h"
 #include "services/icu_locale.h"
 #include "state/app_store.h"
 #include "state/main_screen.h"
 #include "tests/support/cases.h"
+#include "tests/support/service_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -59,13 +59,13 @@ std::string buildText(const Json& parts) {
 
 class Session {
  public:
-  Session(const Json& scenario, const Json& table) : clock_(scenario.at("now").get<std::int64_t>()) {
+  Session(const Json& scenario, const Json& table) : doubles_(scenario.at("now").get<std::int64_t>()) {
     if (auto name = scenario.find("record"); name != scenario.end()) {
-      storage_.write(kStateKey, table.at("records").at(name->get<std::string>()).dump());
+      doubles_.storage.write(kStateKey, table.at("records").at(name->get<std::string>()).dump());
     } else if (auto text = scenario.find("recordText"); text != scenario.end()) {
-      storage_.write(kStateKey, text->get<std::string>());
+      doubles_.storage.write(kStateKey, text->get<std::string>());
     } else if (auto parts = scenario.find("recordBuild"); parts != scenario.end()) {
-      storage_.write(kStateKey, buildText(*parts));
+      doubles_.storage.write(kStateKey, buildText(*parts));
     }
     restore_ = scenario.value("restore", true);
     start();
@@ -74,7 +74,7 @@ class Session {
   void start() {
     if (unsubscribe_) unsubscribe_();
     store_.reset();
-    store_ = std::make_unique<AppStore>(Services{storage_, http_, clock_, clipboard_, console_, locale_});
+    store_ = std::make_unique<AppStore>(doubles_.with(locale_));
     if (restore_) store_->restoreState();
     unsubscribe_ = store_->subscribe([this](const StatePtr&, const StatePtr&) { ++updates_; });
   }
@@ -113,7 +113,7 @@ class Session {
         const HistoryEntry entry = store.getState()->history->at(arg.get<std::size_t>());
         store.restoreHistory(entry);
       } else if (action == "advance") {
-        clock_.advance(arg.get<std::int64_t>());
+        doubles_.clock.advance(arg.get<std::int64_t>());
       } else if (action == "restart") {
         start();
       } else if (action == "copy") {
@@ -122,20 +122,20 @@ class Session {
           haptic_ = outcome.haptic;
         });
       } else if (action == "refuseClipboard") {
-        clipboard_.setRefusing(arg.get<bool>());
+        doubles_.clipboard.setRefusing(arg.get<bool>());
       } else if (action == "refresh") {
         store.refreshRates(arg.get<bool>());
       } else if (action == "respond") {
         const std::string body = arg.contains("document")    ? table.at("documents").at(arg.at("document").get<std::string>()).dump()
                                  : arg.contains("bodyBuild") ? buildText(arg.at("bodyBuild"))
                                                              : arg.at("body").get<std::string>();
-        ASSERT_TRUE(http_.respond(arg.at("status").get<int>(), body));
+        ASSERT_TRUE(doubles_.http.respond(arg.at("status").get<int>(), body));
       } else if (action == "fail") {
-        ASSERT_TRUE(http_.fail(arg.get<std::string>()));
+        ASSERT_TRUE(doubles_.http.fail(arg.get<std::string>()));
       } else if (action == "storageFull") {
-        storage_.setFull(arg.get<bool>());
+        doubles_.storage.setFull(arg.get<bool>());
       } else if (action == "storageCapacity") {
-        storage_.setCapacity(arg.get<std::size_t>());
+        doubles_.storage.setCapacity(arg.get<std::size_t>());
       } else if (action == "reportHostCopy") {
         store.reportSave(SaveTarget::HostCopy, arg.get<bool>());
       } else {
@@ -160,7 +160,7 @@ class Session {
       else if (name == "keepHistory") EXPECT_EQ(state.keepHistory, value.get<bool>());
       else if (name == "haptics") EXPECT_EQ(state.haptics, value.get<bool>());
       else if (name == "unsaved") EXPECT_EQ(state.unsaved, value.get<bool>());
-      else if (name == "notice") EXPECT_EQ(optionalText(MainScreenModeler(locale_).build(state, clock_.nowMs()).status.notice), value);
+      else if (name == "notice") EXPECT_EQ(optionalText(MainScreenModeler(locale_).build(state, doubles_.clock.nowMs()).status.notice), value);
       else if (name == "rates") EXPECT_TRUE(containsSubset(toJson(*state.rates), value)) << toJson(*state.rates).dump();
       else if (name == "historyExprs" || name == "historyIds") {
         Json got = Json::array();
@@ -169,21 +169,21 @@ class Session {
       } else if (name == "updates") {
         EXPECT_EQ(updates_, value.get<int>());
       } else if (name == "requests") {
-        EXPECT_EQ(http_.requests().size(), value.get<std::size_t>());
+        EXPECT_EQ(doubles_.http.requests().size(), value.get<std::size_t>());
       } else if (name == "toast") {
         EXPECT_EQ(optionalText(toast_), value);
       } else if (name == "haptic") {
         EXPECT_EQ(haptic_, value.get<bool>());
       } else if (name == "clipboard") {
-        EXPECT_EQ(Json(clipboard_.written()), value);
+        EXPECT_EQ(Json(doubles_.clipboard.written()), value);
       } else if (name == "consoleErrors") {
-        EXPECT_EQ(Json(console_.errors()), value);
+        EXPECT_EQ(Json(doubles_.console.errors()), value);
       } else if (name == "backup") {
-        EXPECT_EQ(optionalText(item(storage_, kBackupKey)), value);
+        EXPECT_EQ(optionalText(item(doubles_.storage, kBackupKey)), value);
       } else if (name == "savedText") {
-        EXPECT_EQ(optionalText(item(storage_, kStateKey)), value);
+        EXPECT_EQ(optionalText(item(doubles_.storage, kStateKey)), value);
       } else if (name == "savedLength" || name == "backupLength") {
-        const auto text = item(storage_, name == "savedLength" ? kStateKey : kBackupKey);
+        const auto text = item(doubles_.storage, name == "savedLength" ? kStateKey : kBackupKey);
         EXPECT_EQ(text ? Json(text->size()) : Json(nullptr), value);
       } else if (name == "currencyCount") {
         EXPECT_EQ(state.currencies->size(), value.get<std::size_t>());
@@ -197,7 +197,7 @@ class Session {
   }
 
   void checkSaved(const Json& want) {
-    const auto text = item(storage_, kStateKey);
+    const auto text = item(doubles_.storage, kStateKey);
     ASSERT_TRUE(text.has_value());
     const Json saved = Json::parse(*text);
     for (const auto& [name, value] : want.items()) {
@@ -215,11 +215,7 @@ class Session {
     }
   }
 
-  MemoryStorage storage_;
-  ScriptedHttpClient http_;
-  ManualClock clock_;
-  RecordingClipboard clipboard_;
-  RecordingConsole console_;
+  testing::ServiceDoubles doubles_;
   IcuLocaleService locale_{"en-US"};
   std::unique_ptr<AppStore> store_;
   AppStore::Unsubscribe unsubscribe_;

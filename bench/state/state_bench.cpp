@@ -1,9 +1,9 @@
 // The same key press natively: the action with its save (press), the save alone, and the main
 // screen model, over the state the WebAssembly benchmark builds (bench/state/press.mjs).
-#include "services/doubles.h"
 #include "services/icu_locale.h"
 #include "state/app_store.h"
 #include "state/main_screen.h"
+#include "tests/support/service_doubles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,13 +14,9 @@ namespace {
 using namespace cambrel;
 
 struct Fixture {
-  MemoryStorage storage;
-  ScriptedHttpClient http;
-  ManualClock clock{1793620800000};
-  RecordingClipboard clipboard;
-  RecordingConsole console;
+  testing::ServiceDoubles doubles;
   IcuLocaleService locale{"en-US"};
-  AppStore store{Services{storage, http, clock, clipboard, console, locale}};
+  AppStore store{doubles.with(locale)};
   MainScreenModeler modeler{locale};
 
   Fixture() {
@@ -31,7 +27,7 @@ struct Fixture {
     for (int i = 0; i < 100; ++i) {
       store.press("clear");
       for (const char c : std::to_string(i + 2) + "*3.5") store.press(std::string(1, c));
-      clock.advance(61000);
+      doubles.clock.advance(61000);
       store.recordHistory();
     }
     store.press("clear");
@@ -57,7 +53,7 @@ void BM_Save(benchmark::State& state) {
   Fixture& f = fixture();
   StateWriter writer;
   for (auto _ : state) {
-    f.storage.write(kStateKey, writer.write(*f.store.getState()));
+    f.doubles.storage.write(kStateKey, writer.write(*f.store.getState()));
   }
 }
 
@@ -65,7 +61,7 @@ void BM_MainScreen(benchmark::State& state) {
   Fixture& f = fixture();
   f.store.press("clear");
   for (const char* key : {"1", "2", "3", "+", "4", "5"}) f.store.press(key);
-  for (auto _ : state) benchmark::DoNotOptimize(f.modeler.build(*f.store.getState(), f.clock.nowMs()));
+  for (auto _ : state) benchmark::DoNotOptimize(f.modeler.build(*f.store.getState(), f.doubles.clock.nowMs()));
 }
 
 BENCHMARK(BM_Press);

@@ -1,10 +1,10 @@
 // Feeds arbitrary stored text to restoreState. Beyond "no crash, no undefined behaviour" the store's
 // invariants must hold afterwards, a few actions must keep them, and what the store then saves must
 // read back to the very same record.
-#include "services/doubles.h"
 #include "services/icu_locale.h"
 #include "state/app_store.h"
 #include "state/main_screen.h"
+#include "tests/support/service_doubles.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -41,14 +41,10 @@ LocaleService& locale() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  MemoryStorage storage;
-  ScriptedHttpClient http;
-  ManualClock clock(1793620800000);
-  RecordingClipboard clipboard;
-  RecordingConsole console;
-  storage.write(kStateKey, text);
+  testing::ServiceDoubles doubles;
+  doubles.storage.write(kStateKey, text);
 
-  AppStore store(Services{storage, http, clock, clipboard, console, locale()});
+  AppStore store(doubles.with(locale()));
   store.restoreState();
   checkInvariants(*store.getState());
   check(store.getState()->status == RefreshStatus::Idle);
@@ -61,11 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   store.recordHistory();
   store.copyValue(store.getState()->active, [](CopyOutcome) {});
   store.removeCurrency(store.getState()->active);
-  MainScreenModeler(locale()).build(*store.getState(), clock.nowMs());
+  MainScreenModeler(locale()).build(*store.getState(), doubles.clock.nowMs());
   checkInvariants(*store.getState());
 
-  const std::string saved = storage.items().at(std::string(kStateKey));
-  AppStore again(Services{storage, http, clock, clipboard, console, locale()});
+  const std::string saved = doubles.storage.items().at(std::string(kStateKey));
+  AppStore again(doubles.with(locale()));
   again.restoreState();
   check(StateWriter().write(*again.getState()) == saved);
   return 0;
