@@ -146,8 +146,17 @@ void AppStore::press(std::string_view key) {
 }
 
 void AppStore::setActive(std::string_view code) {
-  const AppState& state = *state_;
-  if (code == state.active || !listed(*state.currencies, code)) return;
+  if (auto next = withActive(*state_, code)) commit(std::move(*next));
+}
+
+void AppStore::selectRow(std::string_view code) {
+  AppState next = withActive(*state_, code).value_or(*state_);
+  next.keypadOpen = true;
+  commit(std::move(next));
+}
+
+std::optional<AppState> AppStore::withActive(const AppState& state, std::string_view code) {
+  if (code == state.active || !listed(*state.currencies, code)) return std::nullopt;
   AppState next = state;
   const auto value = currentResult(state);
   std::optional<Decimal> converted;
@@ -158,7 +167,7 @@ void AppStore::setActive(std::string_view code) {
   next.active = std::string(code);
   next.expr = converted && !converted->isZero() ? toStoredAmount(*converted, code, services_.locale) : "";
   next.fresh = true;
-  commit(std::move(next));
+  return next;
 }
 
 void AppStore::addCurrency(std::string_view code) {
@@ -314,9 +323,11 @@ void AppStore::setHaptics(bool on) {
   commit(std::move(next));
 }
 
-void AppStore::handleKey(std::string_view key) {
+bool AppStore::handleKey(std::string_view key) {
+  const bool haptic = state_->haptics;
   if (key == "=" && hasOperator(state_->expr)) recordHistory();
   press(key);
+  return haptic;
 }
 
 void AppStore::copyValue(std::string_view code, std::function<void(CopyOutcome)> done) {

@@ -63,6 +63,8 @@ class AppStore {
   void press(std::string_view key);
   // Carries the current amount over, converted; a code that is not listed is refused.
   void setActive(std::string_view code);
+  // A tap on a row: setActive and the keypad opened, in one update.
+  void selectRow(std::string_view code);
   void addCurrency(std::string_view code);
   // Two updates when the active currency goes: first the amount moves to the new first entry.
   void removeCurrency(std::string_view code);
@@ -81,7 +83,8 @@ class AppStore {
   void setHaptics(bool on);
 
   // The one entry for keys: "=" on a calculation records it before the press turns it into a result.
-  void handleKey(std::string_view key);
+  // True when a tap on the keypad gives its light vibration: haptics are on.
+  bool handleKey(std::string_view key);
   // Copies the amount the code's row shows, as stored text. The toast is "Copied 1,234.50 USD",
   // "Could not copy", or none when there is nothing to copy. History is recorded only after the
   // clipboard took the text.
@@ -98,6 +101,9 @@ class AppStore {
   LocaleService& locale() { return services_.locale; }
 
  private:
+  // The state with `code` active and the amount carried over; none when nothing changes.
+  std::optional<AppState> withActive(const AppState& state, std::string_view code);
+
   struct Subscriber {
     Listener listener;
     bool removed = false;

@@ -84,11 +84,13 @@ class Session {
     for (const auto& [action, arg] : step.items()) {
       if (action == "want") continue;
       if (action == "keys") {
-        for (const auto& key : arg) store.handleKey(key.get<std::string>());
+        for (const auto& key : arg) haptic_ = store.handleKey(key.get<std::string>());
       } else if (action == "press") {
         for (const auto& key : arg) store.press(key.get<std::string>());
       } else if (action == "setActive") {
         store.setActive(arg.get<std::string>());
+      } else if (action == "selectRow") {
+        store.selectRow(arg.get<std::string>());
       } else if (action == "addCurrency") {
         store.addCurrency(arg.get<std::string>());
       } else if (action == "removeCurrency") {

@@ -166,8 +166,9 @@ class Store {
     store_.watchSaves([listener](std::string_view text) { listener(std::string(text)); });
   }
   void press(const std::string& key) { store_.press(key); }
-  void handleKey(const std::string& key) { store_.handleKey(key); }
+  bool handleKey(const std::string& key) { return store_.handleKey(key); }
   void setActive(const std::string& code) { store_.setActive(code); }
+  void selectRow(const std::string& code) { store_.selectRow(code); }
   void addCurrency(const std::string& code) { store_.addCurrency(code); }
   void removeCurrency(const std::string& code) { store_.removeCurrency(code); }
   void setKeypadOpen(bool open) { store_.setKeypadOpen(open); }
@@ -375,6 +376,7 @@ EMSCRIPTEN_BINDINGS(cambrel_state) {
       .function("press", &Store::press)
       .function("handleKey", &Store::handleKey)
       .function("setActive", &Store::setActive)
+      .function("selectRow", &Store::selectRow)
       .function("addCurrency", &Store::addCurrency)
       .function("removeCurrency", &Store::removeCurrency)
       .function("setCurrencies", &Store::setCurrencies)
@@ -394,6 +396,7 @@ EMSCRIPTEN_BINDINGS(cambrel_state) {
       .function("historyGroups", &Store::historyGroups)
       .function("keypadKeys", &Store::keypadKeys)
       .function("adjacentCurrency", &Store::adjacentCurrency);
+  emscripten::constant("refreshIntervalMs", static_cast<double>(kRefreshIntervalMs));
   emscripten::function("hasOperator", &hasOperatorJs);
   emscripten::function("setRatesAddress", &setRatesAddressJs);
   emscripten::function("keyboardKey", &keyboardKeyJs);

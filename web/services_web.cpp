@@ -1,6 +1,7 @@
 #include "web/web_services.h"
 
 #include "rates/rates_document.h"
+#include "state/app_store.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/em_js.h>
@@ -55,7 +56,7 @@ EM_JS(emscripten::EM_VAL, cambrel_make_helpers, (), {
         return false;
       }
     },
-    fetch(id, url, maxBytes) {
+    fetch(id, url, maxBytes, limitMs) {
       // The body is read only up to maxBytes: a larger one never reaches the module, whose memory
       // grows with what it is given and never shrinks.
       const readCapped = async (response) => {
@@ -90,8 +91,8 @@ EM_JS(emscripten::EM_VAL, cambrel_make_helpers, (), {
         return new TextDecoder().decode(bytes);
       };
       Promise.resolve()
-        // A hung request gives up after 30 s and fails like any other, so later checks are not blocked.
-        .then(() => fetch(url, { cache: "no-cache", credentials: "omit", signal: AbortSignal.timeout(30000) }))
+        // A hung request gives up at the store's limit and fails like any other, so later checks are not blocked.
+        .then(() => fetch(url, { cache: "no-cache", credentials: "omit", signal: AbortSignal.timeout(limitMs) }))
         .then((response) => readCapped(response).then((body) => {
           if (body === null) Module.cambrelHttpFailed(id, "Rates response is too large");
           else Module.cambrelHttpDone(id, response.status, body);
@@ -148,7 +149,7 @@ bool WebStorage::write(std::string_view key, std::string_view text) {
 void FetchHttpClient::get(const std::string& url, Done done) {
   const int id = nextId();
   pendingHttp().emplace(id, std::move(done));
-  jsHelpers().call<void>("fetch", id, url, static_cast<double>(kMaxRatesBytes));
+  jsHelpers().call<void>("fetch", id, url, static_cast<double>(kMaxRatesBytes), static_cast<double>(kRatesRequestLimitMs));
 }
 
 void completeHttp(int id, int status, const std::string& body) {

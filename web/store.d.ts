@@ -111,8 +111,11 @@ export interface Store {
   /** `listener` gets the text of every record saved; one listener, a later one replaces it. */
   watchSaves(listener: (text: string) => void): void;
   press(key: string): void;
-  handleKey(key: string): void;
+  /** True when a tap on the keypad gives its light vibration (haptics are on). */
+  handleKey(key: string): boolean;
   setActive(code: string): void;
+  /** A tap on a row: the currency made active and the keypad opened, in one update. */
+  selectRow(code: string): void;
   addCurrency(code: string): void;
   removeCurrency(code: string): void;
   setCurrencies(list: readonly string[]): void;
@@ -133,6 +136,8 @@ export interface Store {
   copyValue(code: string): Promise<string | null>;
   /** The same copy; `haptic` is true when the page should give its success vibration. */
   copyValueOutcome(code: string): Promise<{ toast: string | null; haptic: boolean }>;
+  /** Least time between two unforced rates checks; the page asks this often while it is shown. */
+  readonly refreshIntervalMs: number;
   hasOperator(text: string): boolean;
   /** Plain decimal text of evaluateLoose(expr), or null. */
   currentResult(): string | null;

@@ -40,6 +40,7 @@ export function finishStore(raw) {
       press: (key) => handle.press(key),
       handleKey: (key) => handle.handleKey(key),
       setActive: (code) => handle.setActive(code),
+      selectRow: (code) => handle.selectRow(code),
       addCurrency: (code) => handle.addCurrency(code),
       removeCurrency: (code) => handle.removeCurrency(code),
       setCurrencies: (list) => handle.setCurrencies(list),
@@ -56,6 +57,7 @@ export function finishStore(raw) {
       copyValue: (code) => new Promise((resolve) => handle.copyValue(code, (outcome) => resolve(outcome.toast))),
       // The same copy, also telling whether to give the success vibration.
       copyValueOutcome: (code) => new Promise((resolve) => handle.copyValue(code, resolve)),
+      refreshIntervalMs: raw.refreshIntervalMs,
       hasOperator: (text) => raw.hasOperator(text),
       currentResult: () => handle.currentResult(),
       mainScreen: (nowMs = Date.now()) => handle.mainScreen(nowMs),

@@ -130,9 +130,10 @@ class Session {
     for (const [action, arg] of Object.entries(step)) {
       switch (action) {
         case 'want': break;
-        case 'keys': for (const key of arg) store.handleKey(key); break;
+        case 'keys': for (const key of arg) this.haptic = store.handleKey(key); break;
         case 'press': for (const key of arg) store.press(key); break;
         case 'setActive': store.setActive(arg); break;
+        case 'selectRow': store.selectRow(arg); break;
         case 'addCurrency': store.addCurrency(arg); break;
         case 'removeCurrency': store.removeCurrency(arg); break;
         case 'setCurrencies': store.setCurrencies(arg); break;

@@ -71,18 +71,11 @@ export function MainScreen({ store, watchUpdates }: Props) {
   // Stable callbacks, so that the memoised header, keypad and rows redraw only when their data change.
   const press = useCallback(
     (key: string) => {
-      if (store.getState().haptics) haptic("tap");
-      store.handleKey(key);
+      if (store.handleKey(key)) haptic("tap");
     },
     [store],
   );
-  const select = useCallback(
-    (code: string) => {
-      store.setActive(code);
-      store.setKeypadOpen(true);
-    },
-    [store],
-  );
+  const select = useCallback((code: string) => store.selectRow(code), [store]);
   const remove = useCallback((code: string) => store.removeCurrency(code), [store]);
   const editRate = useCallback((code: string) => setOpenSheet({ rate: code }), []);
   const setKeypadOpen = useCallback((open: boolean) => store.setKeypadOpen(open), [store]);

@@ -1,12 +1,12 @@
 // The timers and listeners the main screen owns while it is shown: the history pause (3000 ms after
 // the last change of the expression or the active currency, and once at first drawing), recording
-// when the page is hidden, the rates schedule (at once, on becoming visible, every 30 minutes).
+// when the page is hidden, the rates schedule (at once, on becoming visible, and every refresh
+// interval of the core).
 // All of them go when the screen goes.
 import { useEffect } from "preact/hooks";
 import type { AppState, Store } from "../../../web/store";
 
 export const historyPauseMs = 3000;
-export const ratesIntervalMs = 1800000;
 
 export function useScreenTimers(store: Store, state: AppState): void {
   useEffect(() => {
@@ -16,7 +16,7 @@ export function useScreenTimers(store: Store, state: AppState): void {
 
   useEffect(() => {
     store.refreshRates();
-    const timer = setInterval(() => store.refreshRates(), ratesIntervalMs);
+    const timer = setInterval(() => store.refreshRates(), store.refreshIntervalMs);
     const onVisibility = () => {
       if (document.visibilityState === "hidden") store.recordHistory();
       else if (document.visibilityState === "visible") store.refreshRates();
