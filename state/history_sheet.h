@@ -33,6 +33,21 @@ struct HistorySheetModel {
   std::string emptyText;                      // for the current keepHistory
 };
 
+// The members the page sees, in its order: web/js_values.h and the case tables read them from here.
+template <class F>
+void fields(const HistoryItemModel& i, F&& f) {
+  f("id", i.id), f("index", i.index), f("expression", i.expression), f("amount", i.amount), f("time", i.time),
+      f("others", i.others);
+}
+template <class F>
+void fields(const HistorySectionModel& s, F&& f) {
+  f("label", s.label), f("items", s.items);
+}
+template <class F>
+void fields(const HistorySheetModel& m, F&& f) {
+  f("sections", m.sections), f("emptyText", m.emptyText);
+}
+
 // A stored amount shown for its code: "1234.5" in USD is "1,234.50 USD"; "—" stands for text that is
 // not a number.
 std::string historyAmountText(std::string_view stored, std::string_view code, LocaleService& locale);

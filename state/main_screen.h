@@ -60,6 +60,27 @@ struct MainScreenModel {
   std::string decimalLabel;  // the keypad's "." key shows the locale's separator
 };
 
+// The members the page sees, in its order: web/js_values.h reads them from here.
+template <class F>
+void fields(const TextSize& s, F&& f) {
+  f("fontSize", s.fontSize), f("lineHeight", s.lineHeight);
+}
+template <class F>
+void fields(const CurrencyRowModel& r, F&& f) {
+  f("code", r.code), f("value", r.value), f("active", r.active), f("expression", r.expression), f("badge", r.badge),
+      f("name", r.name), f("flag", r.flag), f("canRemove", r.canRemove), f("valueSize", r.valueSize),
+      f("rateText", r.rateText), f("rateLabel", r.rateLabel);
+}
+template <class F>
+void fields(const StatusLineModel& s, F&& f) {
+  f("offline", s.offline), f("loading", s.loading), f("age", s.age), f("text", s.text), f("source", s.source),
+      f("sourceUrl", s.sourceUrl), f("notice", s.notice);
+}
+template <class F>
+void fields(const MainScreenModel& m, F&& f) {
+  f("rows", m.rows), f("status", m.status), f("decimalLabel", m.decimalLabel);
+}
+
 // Keeps what does not change while the program runs (the decimal label, currency names), so that a
 // redraw on every key press asks the locale only for the amounts.
 class MainScreenModeler {

@@ -27,6 +27,16 @@ struct PickerSection {
   std::vector<PickerRow> rows;  // empty: "No currency found"
 };
 
+// The members the page sees, in its order: web/js_values.h and the case tables read them from here.
+template <class F>
+void fields(const PickerRow& r, F&& f) {
+  f("code", r.code), f("name", r.name), f("flag", r.flag), f("listed", r.listed), f("disabled", r.disabled);
+}
+template <class F>
+void fields(const PickerSection& s, F&& f) {
+  f("title", s.title), f("rows", s.rows);
+}
+
 // The query as matched: white space trimmed at both ends and lower-cased, both as the page's
 // String#trim and String#toLowerCase do for the scripts currency names use (Latin, Greek,
 // Cyrillic): "  EUR " is "eur", "KRÓNA" is "króna".

@@ -80,6 +80,30 @@ struct RateEditorView {
   std::string saveText;  // "Use the market rate" when the market mode would remove an adjustment, else "Save"
 };
 
+// The members the page sees, in its order: web/js_values.h and the case tables read them from here.
+template <class F>
+void fields(const RateModeChoice& c, F&& f) {
+  f("mode", rateModeName(c.mode)), f("label", c.label), f("checked", c.checked);
+}
+template <class F>
+void fields(const QuickFeeChoice& c, F&& f) {
+  f("percent", c.percent), f("selected", c.selected);
+}
+template <class F>
+void fields(const FeeExample& e, F&& f) {
+  f("lead", e.lead), f("value", e.value), f("unit", e.unit);
+}
+template <class F>
+void fields(const RateEditorView& v, F&& f) {
+  f("code", v.code), f("flag", v.flag), f("label", v.label), f("per", v.per), f("choices", v.choices),
+      f("marketRate", v.marketRate), f("modes", v.modes), f("mode", rateModeName(v.mode)), f("marketNote", v.marketNote),
+      f("feeText", v.feeText), f("quickFees", v.quickFees), f("feeValid", v.feeValid),
+      f("feeExplanation", v.feeExplanation), f("feeExample", v.feeExample), f("rateText", v.rateText),
+      f("rateValid", v.rateValid), f("flipped", v.flipped), f("rateFrom", v.rateFrom), f("rateTo", v.rateTo),
+      f("rateInputLabel", v.rateInputLabel), f("rateNote", v.rateNote), f("canSave", v.canSave),
+      f("saveText", v.saveText);
+}
+
 class RateEditor {
  public:
   // The start values from the state's list, market rates and C's adjustment.

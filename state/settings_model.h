@@ -45,4 +45,16 @@ struct SettingsModel {
 
 SettingsModel settingsModel(const AppState& state, std::int64_t nowMs, LocaleService& locale);
 
+// The members the page sees, in its order: web/js_values.h and the case tables read them from here.
+template <class F>
+void fields(const MakerSite& s, F&& f) {
+  f("name", s.name), f("productUrl", s.productUrl), f("privacyUrl", s.privacyUrl), f("contactUrl", s.contactUrl);
+}
+template <class F>
+void fields(const SettingsModel& m, F&& f) {
+  f("haptics", m.haptics), f("keepHistory", m.keepHistory), f("hapticsHint", m.hapticsHint),
+      f("keepHistoryHint", m.keepHistoryHint), f("ratesText", m.ratesText), f("version", m.version),
+      f("footerText", m.footerText), f("site", m.site);
+}
+
 }  // namespace cambrel

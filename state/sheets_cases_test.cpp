@@ -8,6 +8,7 @@
 #include "state/rate_editor.h"
 #include "state/settings_model.h"
 #include "tests/support/cases.h"
+#include "tests/support/fields_json.h"
 #include "tests/support/service_doubles.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,6 @@ namespace cambrel {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-Json optionalText(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
 // Objects in `want` name members that must match; arrays must match element by element.
 void expectMatches(const Json& got, const Json& want, const std::string& path) {
@@ -36,44 +35,6 @@ void expectMatches(const Json& got, const Json& want, const std::string& path) {
   } else {
     EXPECT_EQ(got, want) << path;
   }
-}
-
-Json toJson(const PickerRow& row) {
-  return {{"code", row.code}, {"name", row.name}, {"flag", optionalText(row.flag)}, {"listed", row.listed}, {"disabled", row.disabled}};
-}
-
-Json toJson(const RateEditorView& v) {
-  Json modes = Json::array();
-  for (const auto& m : v.modes) modes.push_back({{"mode", rateModeName(m.mode)}, {"label", m.label}, {"checked", m.checked}});
-  Json quick = Json::array();
-  for (const auto& q : v.quickFees) quick.push_back({{"percent", q.percent}, {"selected", q.selected}});
-  Json example = nullptr;
-  if (v.feeExample) example = {{"lead", v.feeExample->lead}, {"value", v.feeExample->value}, {"unit", v.feeExample->unit}};
-  return {{"code", v.code}, {"flag", optionalText(v.flag)}, {"label", v.label}, {"per", v.per}, {"choices", v.choices},
-          {"marketRate", v.marketRate}, {"modes", modes}, {"mode", rateModeName(v.mode)}, {"marketNote", v.marketNote},
-          {"feeText", v.feeText}, {"quickFees", quick}, {"feeValid", v.feeValid}, {"feeExplanation", v.feeExplanation},
-          {"feeExample", example}, {"rateText", v.rateText}, {"rateValid", v.rateValid}, {"flipped", v.flipped},
-          {"rateFrom", v.rateFrom}, {"rateTo", v.rateTo}, {"rateInputLabel", v.rateInputLabel}, {"rateNote", v.rateNote},
-          {"canSave", v.canSave}, {"saveText", v.saveText}};
-}
-
-Json toJson(const HistorySheetModel& model) {
-  Json sections = Json::array();
-  for (const auto& section : model.sections) {
-    Json items = Json::array();
-    for (const auto& item : section.items) {
-      items.push_back({{"id", item.id}, {"index", item.index}, {"expression", item.expression}, {"amount", item.amount},
-                       {"time", item.time}, {"others", item.others}});
-    }
-    sections.push_back({{"label", section.label}, {"items", items}});
-  }
-  return {{"sections", sections}, {"emptyText", model.emptyText}};
-}
-
-Json toJson(const SettingsModel& m) {
-  return {{"haptics", m.haptics}, {"keepHistory", m.keepHistory}, {"hapticsHint", m.hapticsHint},
-          {"keepHistoryHint", m.keepHistoryHint}, {"ratesText", m.ratesText}, {"version", m.version},
-          {"footerText", m.footerText}};
 }
 
 Json adjustmentsJson(const AdjustmentMap& map) {
@@ -138,7 +99,7 @@ TEST_F(SheetCases, PickerSections) {
       for (const auto& [code, members] : rows.items()) {
         const auto row = std::find_if(section.rows.begin(), section.rows.end(), [&](const PickerRow& r) { return r.code == code; });
         ASSERT_NE(row, section.rows.end()) << code;
-        expectMatches(toJson(*row), members, code);
+        expectMatches(testing::fieldsJson(*row), members, code);
       }
     }
   }
@@ -173,7 +134,7 @@ TEST_F(SheetCases, RateEditorSteps) {
           FAIL() << "unknown step " << action;
         }
       }
-      if (!got.contains("saved")) got = toJson(editor.view(*store.getState(), fixture.locale()));
+      if (!got.contains("saved")) got = testing::fieldsJson(editor.view(*store.getState(), fixture.locale()));
       if (step.contains("want")) expectMatches(got, step.at("want"), "view");
       if (step.contains("adjustments")) {
         EXPECT_EQ(adjustmentsJson(*store.getState()->adjustments), step.at("adjustments"));
@@ -193,7 +154,7 @@ TEST_F(SheetCases, HistorySheet) {
       if (step.contains("clearHistory")) store.clearHistory();
     }
     const auto model = historySheetModel(*store.getState(), c.at("now").get<std::int64_t>(), fixture.locale());
-    expectMatches(toJson(model), c.at("want"), "history");
+    expectMatches(testing::fieldsJson(model), c.at("want"), "history");
   }
 }
 
@@ -202,7 +163,7 @@ TEST_F(SheetCases, Settings) {
     SCOPED_TRACE(c.at("name").get<std::string>());
     Fixture fixture(table(), c);
     const auto model = settingsModel(*fixture.store().getState(), c.at("now").get<std::int64_t>(), fixture.locale());
-    expectMatches(toJson(model), c.at("want"), "settings");
+    expectMatches(testing::fieldsJson(model), c.at("want"), "settings");
   }
 }
 

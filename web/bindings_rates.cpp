@@ -7,6 +7,7 @@
 #include "rates/formatting.h"
 #include "rates/numbers.h"
 #include "rates/rates_document.h"
+#include "web/js_values.h"
 #include "web/web_services.h"
 
 #include <emscripten/bind.h>
@@ -37,18 +38,7 @@ void setLocale(const std::string& tag) { currentLocale() = std::make_unique<Intl
 
 std::string languageTag() { return locale().languageTag(); }
 
-// JSON data from the page arrives through JSON.stringify: one call instead of one per member.
-std::optional<Json> jsonOf(const val& value) {
-  const val text = val::global("JSON").call<val>("stringify", value);
-  if (!text.isString()) return std::nullopt;
-  Json parsed = Json::parse(text.as<std::string>(), nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) return std::nullopt;
-  return parsed;
-}
-
 val toJs(const Json& value) { return val::global("JSON").call<val>("parse", value.dump()); }
-
-val textOrNull(const std::optional<std::string>& text) { return text ? val(*text) : val::null(); }
 
 RatesMap ratesFromJson(const Json& object) {
   std::vector<std::pair<std::string, double>> pairs;

@@ -6,12 +6,12 @@
 #include "state/picker.h"
 #include "state/rate_editor.h"
 #include "state/settings_model.h"
+#include "web/js_values.h"
 #include "web/store_access.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include <cmath>
 #include <optional>
 #include <string>
 
@@ -19,30 +19,6 @@ namespace cambrel::web {
 namespace {
 
 using emscripten::val;
-
-val textOrNull(const std::optional<std::string>& text) { return text ? val(*text) : val::null(); }
-
-std::int64_t toMs(double ms) {
-  if (!std::isfinite(ms) || std::abs(ms) > 8.64e15) return 0;
-  return static_cast<std::int64_t>(ms);
-}
-
-template <class T>
-val arrayOf(const std::vector<T>& items) {
-  val out = val::array();
-  for (const T& item : items) out.call<void>("push", val(item));
-  return out;
-}
-
-val pickerRowValue(const PickerRow& row) {
-  val out = val::object();
-  out.set("code", row.code);
-  out.set("name", row.name);
-  out.set("flag", textOrNull(row.flag));
-  out.set("listed", row.listed);
-  out.set("disabled", row.disabled);
-  return out;
-}
 
 val adjustmentValue(const std::optional<Adjustment>& adjustment) {
   if (!adjustment) return val::null();
@@ -66,63 +42,11 @@ class SheetModels {
  public:
   explicit SheetModels(const val& storeHandle) : store_(appStoreOf(storeHandle)), picker_(store_.locale()) {}
 
-  val picker(const std::string& query) {
-    val out = val::array();
-    for (const PickerSection& section : picker_.sections(*store_.getState(), query)) {
-      val rows = val::array();
-      for (const PickerRow& row : section.rows) rows.call<void>("push", pickerRowValue(row));
-      val item = val::object();
-      item.set("title", section.title);
-      item.set("rows", rows);
-      out.call<void>("push", item);
-    }
-    return out;
-  }
+  val picker(const std::string& query) { return jsValue(picker_.sections(*store_.getState(), query)); }
 
-  val settings(double nowMs) {
-    const SettingsModel m = settingsModel(*store_.getState(), toMs(nowMs), store_.locale());
-    val out = val::object();
-    out.set("haptics", m.haptics);
-    out.set("keepHistory", m.keepHistory);
-    out.set("hapticsHint", m.hapticsHint);
-    out.set("keepHistoryHint", m.keepHistoryHint);
-    out.set("ratesText", m.ratesText);
-    out.set("version", m.version);
-    out.set("footerText", m.footerText);
-    val site = val::object();
-    site.set("name", m.site.name);
-    site.set("productUrl", m.site.productUrl);
-    site.set("privacyUrl", m.site.privacyUrl);
-    site.set("contactUrl", m.site.contactUrl);
-    out.set("site", site);
-    return out;
-  }
+  val settings(double nowMs) { return jsValue(settingsModel(*store_.getState(), toMs(nowMs), store_.locale())); }
 
-  val history(double nowMs) {
-    const HistorySheetModel m = historySheetModel(*store_.getState(), toMs(nowMs), store_.locale());
-    val sections = val::array();
-    for (const HistorySectionModel& section : m.sections) {
-      val items = val::array();
-      for (const HistoryItemModel& item : section.items) {
-        val value = val::object();
-        value.set("id", item.id);
-        value.set("index", static_cast<double>(item.index));
-        value.set("expression", item.expression);
-        value.set("amount", item.amount);
-        value.set("time", item.time);
-        value.set("others", item.others);
-        items.call<void>("push", value);
-      }
-      val out = val::object();
-      out.set("label", section.label);
-      out.set("items", items);
-      sections.call<void>("push", out);
-    }
-    val out = val::object();
-    out.set("sections", sections);
-    out.set("emptyText", m.emptyText);
-    return out;
-  }
+  val history(double nowMs) { return jsValue(historySheetModel(*store_.getState(), toMs(nowMs), store_.locale())); }
 
  private:
   AppStore& store_;
@@ -147,57 +71,7 @@ class RateEditorForm {
   bool save() { return editor_.save(store_); }
   val adjustment() { return editor_.canSave() ? adjustmentValue(editor_.adjustment()) : val::undefined(); }
 
-  val view() {
-    const RateEditorView v = editor_.view(*store_.getState(), store_.locale());
-    val out = val::object();
-    out.set("code", v.code);
-    out.set("flag", textOrNull(v.flag));
-    out.set("label", v.label);
-    out.set("per", v.per);
-    out.set("choices", arrayOf(v.choices));
-    out.set("marketRate", v.marketRate);
-    val modes = val::array();
-    for (const RateModeChoice& choice : v.modes) {
-      val item = val::object();
-      item.set("mode", std::string(rateModeName(choice.mode)));
-      item.set("label", choice.label);
-      item.set("checked", choice.checked);
-      modes.call<void>("push", item);
-    }
-    out.set("modes", modes);
-    out.set("mode", std::string(rateModeName(v.mode)));
-    out.set("marketNote", v.marketNote);
-    out.set("feeText", v.feeText);
-    val quick = val::array();
-    for (const QuickFeeChoice& fee : v.quickFees) {
-      val item = val::object();
-      item.set("percent", fee.percent);
-      item.set("selected", fee.selected);
-      quick.call<void>("push", item);
-    }
-    out.set("quickFees", quick);
-    out.set("feeValid", v.feeValid);
-    out.set("feeExplanation", v.feeExplanation);
-    if (v.feeExample) {
-      val example = val::object();
-      example.set("lead", v.feeExample->lead);
-      example.set("value", v.feeExample->value);
-      example.set("unit", v.feeExample->unit);
-      out.set("feeExample", example);
-    } else {
-      out.set("feeExample", val::null());
-    }
-    out.set("rateText", v.rateText);
-    out.set("rateValid", v.rateValid);
-    out.set("flipped", v.flipped);
-    out.set("rateFrom", v.rateFrom);
-    out.set("rateTo", v.rateTo);
-    out.set("rateInputLabel", v.rateInputLabel);
-    out.set("rateNote", v.rateNote);
-    out.set("canSave", v.canSave);
-    out.set("saveText", v.saveText);
-    return out;
-  }
+  val view() { return jsValue(editor_.view(*store_.getState(), store_.locale())); }
 
  private:
   AppStore& store_;

@@ -8,6 +8,7 @@
 #include "state/history.h"
 #include "state/input_keys.h"
 #include "state/main_screen.h"
+#include "web/js_values.h"
 #include "web/store_access.h"
 #include "web/web_services.h"
 
@@ -26,27 +27,9 @@ namespace {
 using emscripten::val;
 using Json = nlohmann::ordered_json;
 
-// Values from the page arrive through JSON.stringify, so their form is checked in one place.
-std::optional<Json> jsonOf(const val& value) {
-  if (value.isUndefined()) return std::nullopt;
-  const val text = val::global("JSON").call<val>("stringify", value);
-  if (!text.isString()) return std::nullopt;
-  Json parsed = Json::parse(text.as<std::string>(), nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) return std::nullopt;
-  return parsed;
-}
-
 val frozen(val object) {
   val::global("Object").call<void>("freeze", object);
   return object;
-}
-
-val textOrNull(const std::optional<std::string>& text) { return text ? val(*text) : val::null(); }
-
-// A time from the page; NaN or a number beyond any date must not reach an integer conversion.
-std::int64_t toMs(double ms) {
-  if (!std::isfinite(ms) || std::abs(ms) > 8.64e15) return 0;
-  return static_cast<std::int64_t>(ms);
 }
 
 val ratesValue(const RatesDocument& document) {
@@ -107,25 +90,6 @@ struct Converted {
     return value;
   }
 };
-
-val rowValue(const CurrencyRowModel& row) {
-  val out = val::object();
-  out.set("code", row.code);
-  out.set("value", row.value);
-  out.set("active", row.active);
-  out.set("expression", row.expression);
-  out.set("badge", textOrNull(row.badge));
-  out.set("name", row.name);
-  out.set("flag", textOrNull(row.flag));
-  out.set("canRemove", row.canRemove);
-  val size = val::object();
-  size.set("fontSize", std::string(row.valueSize.fontSize));
-  size.set("lineHeight", std::string(row.valueSize.lineHeight));
-  out.set("valueSize", size);
-  out.set("rateText", row.rateText);
-  out.set("rateLabel", row.rateLabel);
-  return out;
-}
 
 class Store {
  public:
@@ -230,25 +194,7 @@ class Store {
     return value ? val(value->toFixed()) : val::null();
   }
 
-  val mainScreen(double nowMs) {
-    const MainScreenModel model = modeler_.build(*store_.getState(), toMs(nowMs));
-    val rows = val::array();
-    for (const CurrencyRowModel& row : model.rows) rows.call<void>("push", rowValue(row));
-    const StatusLineModel& line = model.status;
-    val status = val::object();
-    status.set("offline", line.offline);
-    status.set("loading", line.loading);
-    status.set("age", line.age);
-    status.set("text", line.text);
-    status.set("source", textOrNull(line.source));
-    status.set("sourceUrl", textOrNull(line.sourceUrl));
-    status.set("notice", textOrNull(line.notice));
-    val out = val::object();
-    out.set("rows", rows);
-    out.set("status", status);
-    out.set("decimalLabel", model.decimalLabel);
-    return out;
-  }
+  val mainScreen(double nowMs) { return jsValue(modeler_.build(*store_.getState(), toMs(nowMs))); }
 
   // The keypad's keys in grid order, the decimal key labelled with the locale's separator.
   val keypadKeys() {

@@ -1,0 +1,87 @@
+// JavaScript values from C++ values by one rule per kind, so that no binding writes a view model's
+// members out by hand: texts, numbers and bools as they are, an empty optional as null, a vector as
+// an array, and a struct with a `fields(const T&, F&&)` visitor beside it as a plain object of those
+// members in the visitor's order. Also the two checks on what the page passes in: a time in
+// milliseconds and a value read through JSON.
+#pragma once
+
+#include <emscripten/val.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace cambrel::web {
+
+// Takes any member; only there to ask whether a `fields` visitor exists for a type.
+struct AnyMember {
+  template <class V>
+  void operator()(const char*, const V&) const {}
+};
+
+template <class T>
+concept HasFields = requires(const T& value) { fields(value, AnyMember{}); };
+
+inline emscripten::val jsValue(const std::string& text) { return emscripten::val(text); }
+inline emscripten::val jsValue(std::string_view text) { return emscripten::val(std::string(text)); }
+inline emscripten::val jsValue(const char* text) { return emscripten::val(std::string(text)); }
+inline emscripten::val jsValue(bool on) { return emscripten::val(on); }
+
+template <class T>
+  requires(std::is_arithmetic_v<T> && !std::same_as<T, bool>)
+emscripten::val jsValue(T number) {
+  return emscripten::val(static_cast<double>(number));
+}
+
+template <class T>
+emscripten::val jsValue(const std::optional<T>& value);
+template <class T>
+emscripten::val jsValue(const std::vector<T>& items);
+template <HasFields T>
+emscripten::val jsValue(const T& value);
+
+template <class T>
+emscripten::val jsValue(const std::optional<T>& value) {
+  return value ? jsValue(*value) : emscripten::val::null();
+}
+
+template <class T>
+emscripten::val jsValue(const std::vector<T>& items) {
+  emscripten::val out = emscripten::val::array();
+  for (const T& item : items) out.call<void>("push", jsValue(item));
+  return out;
+}
+
+template <HasFields T>
+emscripten::val jsValue(const T& value) {
+  emscripten::val out = emscripten::val::object();
+  fields(value, [&](const char* name, const auto& member) { out.set(name, jsValue(member)); });
+  return out;
+}
+
+inline emscripten::val textOrNull(const std::optional<std::string>& text) { return jsValue(text); }
+
+// A time from the page; NaN or a number beyond any date must not reach an integer conversion.
+inline std::int64_t toMs(double ms) {
+  if (!std::isfinite(ms) || std::abs(ms) > 8.64e15) return 0;
+  return static_cast<std::int64_t>(ms);
+}
+
+// Values from the page arrive through JSON.stringify, so their form is checked in one place.
+inline std::optional<nlohmann::ordered_json> jsonOf(const emscripten::val& value) {
+  if (value.isUndefined()) return std::nullopt;
+  const emscripten::val text = emscripten::val::global("JSON").call<emscripten::val>("stringify", value);
+  if (!text.isString()) return std::nullopt;
+  nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(text.as<std::string>(), nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded()) return std::nullopt;
+  return parsed;
+}
+
+}  // namespace cambrel::web
