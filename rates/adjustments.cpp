@@ -3,6 +3,7 @@
 #include "rates/numbers.h"
 
 #include <cmath>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -32,18 +33,13 @@ std::optional<Adjustment> adjustmentFromJson(const Json& value) {
 
 Json toJson(const Adjustment& adjustment) {
   Json out = Json::object();
-  switch (adjustment.kind) {
-    case AdjustmentKind::Fee:
-      out["kind"] = "fee";
-      out["percent"] = adjustment.percent;
-      break;
-    case AdjustmentKind::Rate:
-      out["kind"] = "rate";
-      out["per"] = adjustment.per;
-      out["value"] = adjustment.value;
-      if (adjustment.flipped) out["flipped"] = true;
-      break;
-  }
+  fields(adjustment, [&](const char* name, const auto& member) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(member)>, std::string_view>) {
+      out[name] = std::string(member);
+    } else {
+      out[name] = member;
+    }
+  });
   return out;
 }
 

@@ -90,6 +90,21 @@ using AdjustmentsTable = std::shared_ptr<const AdjustmentMap>;
 std::optional<Adjustment> adjustmentFromJson(const nlohmann::ordered_json& value);
 nlohmann::ordered_json toJson(const Adjustment& adjustment);
 
+// The members of that shape in its order, for every writer: the saved record, the page's values
+// (web/js_values.h) and toJson.
+template <class F>
+void fields(const Adjustment& a, F&& f) {
+  switch (a.kind) {
+    case AdjustmentKind::Fee:
+      f("kind", std::string_view("fee")), f("percent", a.percent);
+      return;
+    case AdjustmentKind::Rate:
+      f("kind", std::string_view("rate")), f("per", a.per), f("value", a.value);
+      if (a.flipped) f("flipped", true);
+      return;
+  }
+}
+
 // A new table in the market's order, in doubles: a fee divides the market rate by 1 + percent/100
 // (when percent > -100), an own rate is the fee-adjusted rate of `per` divided by value (times value
 // when flipped), when value > 0 and both rates are non-zero. Own rates never chain. Anything that

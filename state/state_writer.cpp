@@ -39,20 +39,19 @@ void appendRates(std::string& out, const RatesDocument& document) {
   out += "}}";
 }
 
+void appendMember(std::string& out, std::string_view text) { appendJsonString(out, text); }
+void appendMember(std::string& out, double x) { appendNumber(out, x); }
+void appendMember(std::string& out, bool b) { appendBool(out, b); }
+
 void appendAdjustment(std::string& out, const Adjustment& adjustment) {
-  switch (adjustment.kind) {
-    case AdjustmentKind::Fee:
-      out += "{\"kind\":\"fee\",\"percent\":";
-      appendNumber(out, adjustment.percent);
-      break;
-    case AdjustmentKind::Rate:
-      out += "{\"kind\":\"rate\",\"per\":";
-      appendJsonString(out, adjustment.per);
-      out += ",\"value\":";
-      appendNumber(out, adjustment.value);
-      if (adjustment.flipped) out += ",\"flipped\":true";
-      break;
-  }
+  char separator = '{';
+  fields(adjustment, [&](const char* name, const auto& member) {
+    out += separator;
+    separator = ',';
+    appendJsonString(out, name);
+    out += ':';
+    appendMember(out, member);
+  });
   out += '}';
 }
 

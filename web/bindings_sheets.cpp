@@ -20,24 +20,6 @@ namespace {
 
 using emscripten::val;
 
-val adjustmentValue(const std::optional<Adjustment>& adjustment) {
-  if (!adjustment) return val::null();
-  val out = val::object();
-  switch (adjustment->kind) {
-    case AdjustmentKind::Fee:
-      out.set("kind", "fee");
-      out.set("percent", adjustment->percent);
-      break;
-    case AdjustmentKind::Rate:
-      out.set("kind", "rate");
-      out.set("per", adjustment->per);
-      out.set("value", adjustment->value);
-      if (adjustment->flipped) out.set("flipped", true);
-      break;
-  }
-  return out;
-}
-
 class SheetModels {
  public:
   explicit SheetModels(const val& storeHandle) : store_(appStoreOf(storeHandle)), picker_(store_.locale()) {}
@@ -69,7 +51,7 @@ class RateEditorForm {
   void flip() { editor_.flip(); }
   void setComparison(const std::string& code) { editor_.setComparison(*store_.getState(), code); }
   bool save() { return editor_.save(store_); }
-  val adjustment() { return editor_.canSave() ? adjustmentValue(editor_.adjustment()) : val::undefined(); }
+  val adjustment() { return editor_.canSave() ? jsValue(editor_.adjustment()) : val::undefined(); }
 
   val view() { return jsValue(editor_.view(*store_.getState(), store_.locale())); }
 

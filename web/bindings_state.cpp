@@ -46,22 +46,7 @@ val ratesValue(const RatesDocument& document) {
   return frozen(out);
 }
 
-val adjustmentValue(const Adjustment& adjustment) {
-  val out = val::object();
-  switch (adjustment.kind) {
-    case AdjustmentKind::Fee:
-      out.set("kind", "fee");
-      out.set("percent", adjustment.percent);
-      break;
-    case AdjustmentKind::Rate:
-      out.set("kind", "rate");
-      out.set("per", adjustment.per);
-      out.set("value", adjustment.value);
-      if (adjustment.flipped) out.set("flipped", true);
-      break;
-  }
-  return frozen(out);
-}
+val adjustmentValue(const Adjustment& adjustment) { return frozen(jsValue(adjustment)); }
 
 val entryValue(const HistoryEntry& entry) {
   val out = val::object();
