@@ -7,7 +7,7 @@
 
 #include "services/services.h"
 #include "state/app_state.h"
-#include "state/persistence.h"
+#include "state/saved_record.h"
 
 #include <cstdint>
 #include <functional>

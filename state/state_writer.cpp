@@ -1,4 +1,4 @@
-#include "state/persistence.h"
+#include "state/saved_record.h"
 
 #include "rates/numbers.h"
 

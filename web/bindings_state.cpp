@@ -180,6 +180,7 @@ class Store {
   }
 
   val mainScreen(double nowMs) { return jsValue(modeler_.build(*store_.getState(), toMs(nowMs))); }
+  val mainScreenTexts() { return jsValue(cambrel::mainScreenTexts()); }
 
   // The keypad's keys in grid order, the decimal key labelled with the locale's separator.
   val keypadKeys() {
@@ -324,6 +325,7 @@ EMSCRIPTEN_BINDINGS(cambrel_state) {
       .function("copyValue", &Store::copyValue)
       .function("currentResult", &Store::currentResult)
       .function("mainScreen", &Store::mainScreen)
+      .function("mainScreenTexts", &Store::mainScreenTexts)
       .function("historyGroups", &Store::historyGroups)
       .function("keypadKeys", &Store::keypadKeys)
       .function("adjacentCurrency", &Store::adjacentCurrency);

@@ -5,17 +5,18 @@ export type CurrencyCode = string;
 /** Units of each currency per 1 USD, in the document's own order. */
 export type RatesMap = Readonly<Record<CurrencyCode, number>>;
 
+/** The same shape in the store's snapshots (store.d.ts), where it is frozen. */
 export interface RatesDocument {
-  base: 'USD';
-  updatedAt: string;
-  source?: string;
-  sourceUrl?: string;
-  rates: RatesMap;
+  readonly base: string;
+  readonly updatedAt: string;
+  readonly source?: string;
+  readonly sourceUrl?: string;
+  readonly rates: RatesMap;
 }
 
 export type Adjustment =
-  | { kind: 'fee'; percent: number }
-  | { kind: 'rate'; per: CurrencyCode; value: number; flipped?: true };
+  | { readonly kind: 'fee'; readonly percent: number }
+  | { readonly kind: 'rate'; readonly per: CurrencyCode; readonly value: number; readonly flipped?: true };
 
 export interface CurrencyEntry {
   code: CurrencyCode;

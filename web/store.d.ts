@@ -1,21 +1,12 @@
 // Types of createStore() (web/store.mjs over web/bindings_state.cpp). Snapshots are frozen; a field
 // an action did not set is the same object in the next snapshot.
 import type {} from './cambrel-core';
+import type { Adjustment, RatesDocument } from './cambrel-rates';
 import type {} from './sheets';
 
+export type { Adjustment, RatesDocument };
+
 export type RefreshStatus = 'idle' | 'loading' | 'error';
-
-export interface RatesDocument {
-  readonly base: string;
-  readonly updatedAt: string;
-  readonly source?: string;
-  readonly sourceUrl?: string;
-  readonly rates: Readonly<Record<string, number>>;
-}
-
-export type Adjustment =
-  | { readonly kind: 'fee'; readonly percent: number }
-  | { readonly kind: 'rate'; readonly per: string; readonly value: number; readonly flipped?: true };
 
 export interface HistoryEntry {
   readonly id: string;
@@ -142,6 +133,8 @@ export interface Store {
   /** Plain decimal text of evaluateLoose(expr), or null. */
   currentResult(): string | null;
   mainScreen(nowMs?: number): MainScreenModel;
+  /** The edit-mode hint and the failed-install toast. */
+  mainScreenTexts(): { readonly editHint: string; readonly installFailed: string };
   historyGroups(nowMs?: number): HistoryGroup[];
   /** The keypad's twenty keys in grid order, four to a row. */
   keypadKeys(): readonly KeypadKey[];

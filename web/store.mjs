@@ -61,6 +61,7 @@ export function finishStore(raw) {
       hasOperator: (text) => raw.hasOperator(text),
       currentResult: () => handle.currentResult(),
       mainScreen: (nowMs = Date.now()) => handle.mainScreen(nowMs),
+      mainScreenTexts: () => handle.mainScreenTexts(),
       historyGroups: (nowMs = Date.now()) => handle.historyGroups(nowMs),
       keypadKeys: () => handle.keypadKeys(),
       adjacentCurrency: (step) => handle.adjacentCurrency(step < 0 ? -1 : 1),

@@ -13,12 +13,12 @@ import { AddCurrencyButton } from "./AddCurrencyButton";
 import { CurrencyList } from "./CurrencyList";
 import { Header } from "./Header";
 import { Keypad } from "./Keypad";
-import { SheetView } from "../sheets/SheetView";
+import { type SheetName, SheetView } from "../sheets/SheetView";
 import { StatusLine } from "./StatusLine";
 import { Toast } from "./Toast";
 import { type ReadyUpdate, UpdateBanner } from "./UpdateBanner";
 
-export type OpenSheet = null | "add" | "history" | "settings" | { rate: string };
+export type OpenSheet = SheetName | null;
 
 interface Props {
   store: Store;
@@ -31,6 +31,7 @@ export function MainScreen({ store, watchUpdates }: Props) {
   const now = useNow();
   const model = useMemo(() => store.mainScreen(now), [store, state, now]);
   const keys = useMemo(() => store.keypadKeys(), [store]);
+  const texts = useMemo(() => store.mainScreenTexts(), [store]);
   const [editMode, setEditMode] = useState(false);
   const [openSheet, setOpenSheet] = useState<OpenSheet>(null);
   const [toast, showToast] = useToast();
@@ -84,7 +85,7 @@ export function MainScreen({ store, watchUpdates }: Props) {
   const openSettings = useCallback(() => setOpenSheet("settings"), []);
   const toggleEdit = useCallback(() => setEditMode((on) => !on), []);
   const install = () => {
-    readyUpdate?.install().catch(() => showToast("Could not install the update"));
+    readyUpdate?.install().catch(() => showToast(texts.installFailed));
   };
   const close = () => setOpenSheet(null);
 
@@ -94,7 +95,7 @@ export function MainScreen({ store, watchUpdates }: Props) {
       <main ref={list} class="min-h-0 flex-1 scroll-pt-1 scroll-pb-2 overflow-y-auto overscroll-contain px-4 pt-1 pb-2">
         {editMode && (
           <p class="px-1 pb-2 text-center text-xs text-zinc-500 dark:text-zinc-400">
-            Drag to reorder. Tap a currency to use your own rate or add a fee.
+            {texts.editHint}
           </p>
         )}
         <CurrencyList

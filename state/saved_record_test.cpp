@@ -2,7 +2,7 @@
 // reading copes with records written by hand, by other versions or by nobody in particular.
 #include "services/icu_locale.h"
 #include "state/history.h"
-#include "state/persistence.h"
+#include "state/saved_record.h"
 
 #include <gtest/gtest.h>
 
