@@ -219,6 +219,18 @@ std::string Decimal::toFixed(int places) const {
   return out;
 }
 
+bool Decimal::absBelowOne() const {
+  if (isZero()) return true;
+  if (exponent_ >= 0) return false;
+  const Coefficient magnitude = abs(coefficient_);
+  const std::int64_t places = -exponent_;
+  // 10^places exceeds 2^(3 places), so a short coefficient needs no power of ten, and a long one
+  // bounds the power it needs by its own size.
+  const auto bits = static_cast<std::int64_t>(msb(magnitude)) + 1;
+  if (bits <= 3 * places) return true;
+  return magnitude < powerOfTen(places);
+}
+
 double Decimal::toNumber() const {
   if (isZero()) return 0.0;
   // strtod rounds correctly; the text has no decimal point, so the C locale's separator never matters.

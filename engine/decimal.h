@@ -42,6 +42,8 @@ class Decimal {
   bool eq(const Decimal& other) const;
   bool isZero() const { return coefficient_ == 0; }
   bool isNegative() const { return coefficient_ < 0; }
+  // |value| < 1, exactly; zero is below one.
+  bool absBelowOne() const;
 
   // Rounded to `places` decimal places, half-up: 9.995 to 2 places is 10, -0.005 is -0.01.
   Decimal round(int places) const;

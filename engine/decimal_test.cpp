@@ -86,6 +86,13 @@ TEST(Decimal, ConvertsToTheNearestDouble) {
   }
 }
 
+TEST(Decimal, TellsAMagnitudeBelowOne) {
+  for (const auto& c : kCases["absBelowOne"]) {
+    SCOPED_TRACE(c.dump());
+    EXPECT_EQ(parse(c["a"]).absBelowOne(), c["want"].get<bool>());
+  }
+}
+
 TEST(Decimal, OperationsLeaveTheirOperandsUnchanged) {
   const Decimal a = *Decimal::fromText("1.5");
   const Decimal b = *Decimal::fromText("-2");

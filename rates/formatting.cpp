@@ -34,8 +34,11 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 AmountDigits amountDigits(const Decimal& value, std::string_view code, LocaleService& locale) {
   const int d = fractionDigits(code, locale);
   int p = d;
-  const double a = std::abs(value.toNumber());
-  if (a > 0 && a < 1) p = placesBelowOne(a, d);
+  // At least one exactly is at least one as a double, so only smaller values pay for the conversion.
+  if (value.absBelowOne()) {
+    const double a = std::abs(value.toNumber());
+    if (a > 0 && a < 1) p = placesBelowOne(a, d);
+  }
   return AmountDigits{value.toFixed(p), d, p};
 }
 

@@ -62,6 +62,7 @@ val decimalOp(const std::string& op, const std::string& a, const val& b) {
   if (op == "toFixed") return val(b.isUndefined() ? x->toFixed() : x->toFixed(b.as<int>()));
   if (op == "round") return val(x->round(b.as<int>()).toFixed());
   if (op == "toNumber") return val(x->toNumber());
+  if (op == "absBelowOne") return val(x->absBelowOne());
   if (op == "neg") return val(x->neg().toFixed());
   auto y = Decimal::fromText(b.as<std::string>());
   if (!y) return val::undefined();

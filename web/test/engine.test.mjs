@@ -16,6 +16,7 @@ test('Decimal from text, from double, arithmetic, rounding and printing', () => 
   for (const c of decimal.round) assert.equal(core.decimalOp('round', c.a, c.n), c.want, `${c.a} ${c.n}`);
   for (const c of decimal.toFixed) assert.equal(core.decimalOp('toFixed', c.a, c.n), c.want, `${c.a} ${c.n}`);
   for (const c of decimal.toNumber) assert.equal(core.decimalOp('toNumber', c.a), c.want, c.a);
+  for (const c of decimal.absBelowOne) assert.equal(core.decimalOp('absBelowOne', c.a), c.want, c.a);
 });
 
 function expectEvaluates(text, c, looseToo = false) {
