@@ -70,6 +70,19 @@ try {
   console.log("page before", JSON.stringify(await pageFigures()));
   const rounds = Number(process.argv[4] ?? 3);
   show("before", before);
+  const webPid = appProcesses().find((pid) => readlinkSync(`/proc/${pid}/exe`).endsWith("WebKitWebProcess"));
+  const regions = () => {
+    const out = new Map();
+    let name = "";
+    for (const line of readFileSync(`/proc/${webPid}/smaps`, "utf8").split("\n")) {
+      const head = /^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)$/.exec(line);
+      if (head) name = head[1] || "[anon]";
+      const pss = /^Pss:\s+(\d+) kB/.exec(line);
+      if (pss) out.set(name, (out.get(name) ?? 0) + Number(pss[1]));
+    }
+    return out;
+  };
+  const startRegions = regions();
   for (let r = 1; r <= rounds; r++) {
     const started = Date.now();
     const batch = 105;
@@ -82,6 +95,8 @@ try {
     await sleep(idleSeconds * 1000);
     show(`round ${r} rested`, memory());
     console.log("   page", JSON.stringify(await pageFigures()));
+    const now = regions();
+    console.log("   web growth by mapping (kB):", JSON.stringify([...now].map(([k, v]) => [k, v - (startRegions.get(k) ?? 0)]).filter(([, d]) => Math.abs(d) > 1024).sort((a, b) => b[1] - a[1])));
   }
   const history = await driver.executeScript(`return JSON.parse(localStorage.getItem("cambrel")).state.history.length`);
 
