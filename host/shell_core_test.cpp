@@ -21,11 +21,7 @@ constexpr std::string_view kApp = "cambrel://localhost/";
 class ShellCoreTest : public ::testing::Test {
  protected:
   static AppBuilder builder() {
-    AppBuilder b{InvokeKey::fromText(std::string(kKey)), {}};
-    b.plugins.push_back(openerPlugin());
-    b.plugins.push_back(processPlugin());
-    b.plugins.push_back(updaterPlugin());
-    return b;
+    return AppBuilder{InvokeKey::fromText(std::string(kKey)), hostPlugins()};
   }
   static HostContext context() {
     auto built = buildHostContext(testSite());

@@ -18,9 +18,7 @@ int runHostWith(const AssetTable& assets, const HostOptions& options) {
   // 1. The builder draws this launch's invoke key.
   AppBuilder builder;
   // 2. Plug-ins, in this order.
-  builder.plugins.push_back(openerPlugin());
-  builder.plugins.push_back(processPlugin());
-  builder.plugins.push_back(updaterPlugin());  // its settings come from the context
+  builder.plugins = hostPlugins();  // the updater's settings come from the context
   // 3. The application's own command handler handles nothing: the router answers every name that no
   //    plug-in or shell module handles with "not found".
 

@@ -187,4 +187,6 @@ Plugin updaterPlugin() {
           }};
 }
 
+std::vector<Plugin> hostPlugins() { return {openerPlugin(), processPlugin(), updaterPlugin()}; }
+
 }  // namespace cambrel::host

@@ -7,6 +7,7 @@
 #include "host/updater/updater_settings.h"
 
 #include <string_view>
+#include <vector>
 
 namespace cambrel::host {
 
@@ -15,6 +16,10 @@ updater::UpdaterSettings updaterSettings();
 
 // Its commands read the settings of the context the shell runs (PluginServices::updater).
 Plugin updaterPlugin();
+
+// The host's plug-ins in the order they are registered: opener, process control, updater. Start-up,
+// the shell core's tests and the command fuzzer all install this one list.
+std::vector<Plugin> hostPlugins();
 
 // "__CHANNEL__:42" names the page's event channel 42.
 std::optional<std::uint32_t> channelId(const nlohmann::json& value);

@@ -29,11 +29,7 @@ struct Shell {
   ShellCore core{builder(), context(), platform};
 
   static AppBuilder builder() {
-    AppBuilder b{InvokeKey::fromText(std::string(kKey)), {}};
-    b.plugins.push_back(openerPlugin());
-    b.plugins.push_back(processPlugin());
-    b.plugins.push_back(updaterPlugin());
-    return b;
+    return AppBuilder{InvokeKey::fromText(std::string(kKey)), hostPlugins()};
   }
   // No update key: a check answers at once, and download and install find no resources.
   static HostContext context() {
