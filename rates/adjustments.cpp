@@ -1,9 +1,9 @@
 #include "rates/adjustments.h"
 
+#include "base/fields_json.h"
 #include "rates/numbers.h"
 
 #include <cmath>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -31,17 +31,7 @@ std::optional<Adjustment> adjustmentFromJson(const Json& value) {
   return std::nullopt;
 }
 
-Json toJson(const Adjustment& adjustment) {
-  Json out = Json::object();
-  fields(adjustment, [&](const char* name, const auto& member) {
-    if constexpr (std::is_same_v<std::decay_t<decltype(member)>, std::string_view>) {
-      out[name] = std::string(member);
-    } else {
-      out[name] = member;
-    }
-  });
-  return out;
-}
+Json toJson(const Adjustment& adjustment) { return fieldsJson(adjustment); }
 
 RatesMap effectiveRates(const RatesMap& market, const AdjustmentMap& adjustments) {
   const auto& entries = market.entries();

@@ -85,6 +85,12 @@ class AdjustmentMap {
 };
 using AdjustmentsTable = std::shared_ptr<const AdjustmentMap>;
 
+// Code → adjustment in the map's order, for the saved record's writer (base/fields.h).
+template <class F>
+void keyedFields(const AdjustmentMap& map, F&& f) {
+  for (const auto& [code, adjustment] : map) f(code, adjustment);
+}
+
 // {"kind":"fee","percent":3} or {"kind":"rate","per":"EUR","value":1.15[,"flipped":true]}; no value
 // for any other shape. `flipped` is written only when true.
 std::optional<Adjustment> adjustmentFromJson(const nlohmann::ordered_json& value);

@@ -1,5 +1,6 @@
 #include "rates/rates_document.h"
 
+#include "base/fields_json.h"
 #include "rates/json_input.h"
 
 #include <cmath>
@@ -101,26 +102,8 @@ std::optional<RatesDocument> ratesDocumentFromJson(const Json& value) {
   };
 }
 
-Json toJson(const RatesDocument& document) {
-  Json out = Json::object();
-  out["base"] = document.base;
-  out["updatedAt"] = document.updatedAt;
-  if (document.source) out["source"] = *document.source;
-  if (document.sourceUrl) out["sourceUrl"] = *document.sourceUrl;
-  Json rates = Json::object();
-  if (document.rates) {
-    for (const auto& entry : document.rates->entries()) {
-      // Whole rates are written as JSON integers ("1", not "1.0"), as the relay writes them.
-      if (std::trunc(entry.rate) == entry.rate && std::abs(entry.rate) < 9007199254740992.0) {
-        rates[entry.code] = static_cast<std::int64_t>(entry.rate);
-      } else {
-        rates[entry.code] = entry.rate;
-      }
-    }
-  }
-  out["rates"] = std::move(rates);
-  return out;
-}
+// Whole rates come out as JSON integers ("1", not "1.0"), as the relay writes them.
+Json toJson(const RatesDocument& document) { return fieldsJson(document); }
 
 Result<RatesDocument> ratesFromResponse(int status, std::string_view body) {
   if (status < 200 || status > 299) return Error{"Rates request failed (" + std::to_string(status) + ")"};

@@ -4,6 +4,7 @@
 // It decides nothing about which table is newer: that is the refresh action's job.
 #pragma once
 
+#include "base/fields.h"
 #include "base/result.h"
 #include "rates/rates_map.h"
 #include "services/http.h"
@@ -28,6 +29,15 @@ struct RatesDocument {
   std::optional<std::string> sourceUrl;
   RatesTable rates;
 };
+
+// The members in the order the relay, the saved record and the page write them: toJson, the saved
+// record's writer and the page's value follow this visitor. An absent source stays absent.
+template <class F>
+void fields(const RatesDocument& d, F&& f) {
+  static const RatesMap kNoRates;
+  f("base", d.base), f("updatedAt", d.updatedAt), f("source", omittedWhenEmpty(d.source)),
+      f("sourceUrl", omittedWhenEmpty(d.sourceUrl)), f("rates", d.rates ? *d.rates : kNoRates);
+}
 
 using RatesDocumentPtr = std::shared_ptr<const RatesDocument>;
 

@@ -43,4 +43,10 @@ class RatesMap {
 
 using RatesTable = std::shared_ptr<const RatesMap>;
 
+// The table as records and the page hold it: code → rate, in the table's order (base/fields.h).
+template <class F>
+void keyedFields(const RatesMap& table, F&& f) {
+  for (const RatesMap::Entry& entry : table.entries()) f(entry.code, entry.rate);
+}
+
 }  // namespace cambrel

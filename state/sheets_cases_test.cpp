@@ -1,6 +1,7 @@
 // The sheet view models on the shared table tests/cases/sheets.json, over a real store restored from
 // each case's saved record; web/test/sheets.test.mjs runs the same table on the WebAssembly module.
 // Models are turned into JSON with the member names the page sees.
+#include "base/fields_json.h"
 #include "services/icu_locale.h"
 #include "state/app_store.h"
 #include "state/history_sheet.h"
@@ -8,7 +9,6 @@
 #include "state/rate_editor.h"
 #include "state/settings_model.h"
 #include "tests/support/cases.h"
-#include "tests/support/fields_json.h"
 #include "tests/support/service_doubles.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +99,7 @@ TEST_F(SheetCases, PickerSections) {
       for (const auto& [code, members] : rows.items()) {
         const auto row = std::find_if(section.rows.begin(), section.rows.end(), [&](const PickerRow& r) { return r.code == code; });
         ASSERT_NE(row, section.rows.end()) << code;
-        expectMatches(testing::fieldsJson(*row), members, code);
+        expectMatches(fieldsJson(*row), members, code);
       }
     }
   }
@@ -134,7 +134,7 @@ TEST_F(SheetCases, RateEditorSteps) {
           FAIL() << "unknown step " << action;
         }
       }
-      if (!got.contains("saved")) got = testing::fieldsJson(editor.view(*store.getState(), fixture.locale()));
+      if (!got.contains("saved")) got = fieldsJson(editor.view(*store.getState(), fixture.locale()));
       if (step.contains("want")) expectMatches(got, step.at("want"), "view");
       if (step.contains("adjustments")) {
         EXPECT_EQ(adjustmentsJson(*store.getState()->adjustments), step.at("adjustments"));
@@ -154,7 +154,7 @@ TEST_F(SheetCases, HistorySheet) {
       if (step.contains("clearHistory")) store.clearHistory();
     }
     const auto model = historySheetModel(*store.getState(), c.at("now").get<std::int64_t>(), fixture.locale());
-    expectMatches(testing::fieldsJson(model), c.at("want"), "history");
+    expectMatches(fieldsJson(model), c.at("want"), "history");
   }
 }
 
@@ -163,7 +163,7 @@ TEST_F(SheetCases, Settings) {
     SCOPED_TRACE(c.at("name").get<std::string>());
     Fixture fixture(table(), c);
     const auto model = settingsModel(*fixture.store().getState(), c.at("now").get<std::int64_t>(), fixture.locale());
-    expectMatches(testing::fieldsJson(model), c.at("want"), "settings");
+    expectMatches(fieldsJson(model), c.at("want"), "settings");
   }
 }
 

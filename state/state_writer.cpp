@@ -1,5 +1,6 @@
 #include "state/saved_record.h"
 
+#include "base/fields.h"
 #include "rates/numbers.h"
 
 #include <cmath>
@@ -12,60 +13,37 @@ void appendNumber(std::string& out, double x) { out += std::isfinite(x) ? shorte
 
 void appendBool(std::string& out, bool b) { out += b ? "true" : "false"; }
 
-void appendRates(std::string& out, const RatesDocument& document) {
-  out += "{\"base\":";
-  appendJsonString(out, document.base);
-  out += ",\"updatedAt\":";
-  appendJsonString(out, document.updatedAt);
-  if (document.source) {
-    out += ",\"source\":";
-    appendJsonString(out, *document.source);
-  }
-  if (document.sourceUrl) {
-    out += ",\"sourceUrl\":";
-    appendJsonString(out, *document.sourceUrl);
-  }
-  out += ",\"rates\":{";
-  if (document.rates) {
-    bool first = true;
-    for (const auto& entry : document.rates->entries()) {
-      if (!first) out += ',';
-      first = false;
-      appendJsonString(out, entry.code);
-      out += ':';
-      appendNumber(out, entry.rate);
-    }
-  }
-  out += "}}";
-}
-
 void appendMember(std::string& out, std::string_view text) { appendJsonString(out, text); }
 void appendMember(std::string& out, double x) { appendNumber(out, x); }
 void appendMember(std::string& out, bool b) { appendBool(out, b); }
+template <HasFields T>
+void appendMember(std::string& out, const T& value);
+template <HasKeyedFields T>
+void appendMember(std::string& out, const T& map);
 
-void appendAdjustment(std::string& out, const Adjustment& adjustment) {
+// An object of the members that `visit` passes to its callback, each written as appendMember writes it.
+template <class Visit>
+void appendObject(std::string& out, Visit visit) {
   char separator = '{';
-  fields(adjustment, [&](const char* name, const auto& member) {
+  visit([&](std::string_view name, const auto& member) {
     out += separator;
     separator = ',';
     appendJsonString(out, name);
     out += ':';
     appendMember(out, member);
   });
+  if (separator == '{') out += '{';
   out += '}';
 }
 
-void appendAdjustments(std::string& out, const AdjustmentMap& adjustments) {
-  out += '{';
-  bool first = true;
-  for (const auto& [code, adjustment] : adjustments) {
-    if (!first) out += ',';
-    first = false;
-    appendJsonString(out, code);
-    out += ':';
-    appendAdjustment(out, adjustment);
-  }
-  out += '}';
+template <HasFields T>
+void appendMember(std::string& out, const T& value) {
+  appendObject(out, [&](const auto& f) { presentFields(value, f); });
+}
+
+template <HasKeyedFields T>
+void appendMember(std::string& out, const T& map) {
+  appendObject(out, [&](const auto& f) { keyedFields(map, f); });
 }
 
 void appendHistory(std::string& out, const std::vector<HistoryEntry>& history) {
@@ -148,14 +126,14 @@ std::string StateWriter::write(const AppState& state) {
   out += ",\"expr\":";
   appendJsonString(out, state.expr);
   out += ",\"rates\":";
-  out += cached(rates_.key, rates_.text, state.rates, [&](std::string& text) { appendRates(text, *state.rates); });
+  out += cached(rates_.key, rates_.text, state.rates, [&](std::string& text) { appendMember(text, *state.rates); });
   out += ",\"lastChecked\":";
   out += std::to_string(state.lastChecked);
   out += ",\"keypadOpen\":";
   appendBool(out, state.keypadOpen);
   out += ",\"adjustments\":";
   out += cached(adjustments_.key, adjustments_.text, state.adjustments,
-                [&](std::string& text) { appendAdjustments(text, *state.adjustments); });
+                [&](std::string& text) { appendMember(text, *state.adjustments); });
   out += ",\"history\":";
   out += cached(history_.key, history_.text, state.history,
                 [&](std::string& text) { appendHistory(text, *state.history); });

@@ -79,7 +79,7 @@ std::optional<Decimal> amountOf(const std::string& text) { return Decimal::fromT
 
 val builtInRatesJs() {
   static val document = [] {
-    val doc = toJs(toJson(*builtInRates()));
+    val doc = jsValue(*builtInRates());
     val::global("Object").call<void>("freeze", doc["rates"]);
     val::global("Object").call<void>("freeze", doc);
     return doc;
@@ -174,7 +174,7 @@ void fetchRatesJs(const std::string& url, const val& done) {
   fetchRates(http, url, [done](Result<RatesDocument> result) {
     val out = val::object();
     if (result) {
-      out.set("value", toJs(toJson(*result)));
+      out.set("value", jsValue(*result));
     } else {
       out.set("error", result.error().message);
     }

@@ -33,16 +33,8 @@ val frozen(val object) {
 }
 
 val ratesValue(const RatesDocument& document) {
-  val out = val::object();
-  out.set("base", document.base);
-  out.set("updatedAt", document.updatedAt);
-  if (document.source) out.set("source", *document.source);
-  if (document.sourceUrl) out.set("sourceUrl", *document.sourceUrl);
-  val rates = val::object();
-  if (document.rates) {
-    for (const auto& entry : document.rates->entries()) rates.set(entry.code, entry.rate);
-  }
-  out.set("rates", frozen(rates));
+  val out = jsValue(document);
+  frozen(out["rates"]);
   return frozen(out);
 }
 

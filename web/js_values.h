@@ -1,9 +1,12 @@
 // JavaScript values from C++ values by one rule per kind, so that no binding writes a view model's
 // members out by hand: texts, numbers and bools as they are, an empty optional as null, a vector as
-// an array, and a struct with a `fields(const T&, F&&)` visitor beside it as a plain object of those
-// members in the visitor's order. Also the two checks on what the page passes in: a time in
-// milliseconds and a value read through JSON.
+// an array, a struct with a `fields(const T&, F&&)` visitor beside it as a plain object of those
+// members in the visitor's order (an omittable one left out when empty), and a map with a
+// `keyedFields` visitor as an object of its entries (base/fields.h). Also the two checks on what the
+// page passes in: a time in milliseconds and a value read through JSON.
 #pragma once
+
+#include "base/fields.h"
 
 #include <emscripten/val.h>
 
@@ -19,15 +22,6 @@
 #include <vector>
 
 namespace cambrel::web {
-
-// Takes any member; only there to ask whether a `fields` visitor exists for a type.
-struct AnyMember {
-  template <class V>
-  void operator()(const char*, const V&) const {}
-};
-
-template <class T>
-concept HasFields = requires(const T& value) { fields(value, AnyMember{}); };
 
 inline emscripten::val jsValue(const std::string& text) { return emscripten::val(text); }
 inline emscripten::val jsValue(std::string_view text) { return emscripten::val(std::string(text)); }
@@ -46,6 +40,8 @@ template <class T>
 emscripten::val jsValue(const std::vector<T>& items);
 template <HasFields T>
 emscripten::val jsValue(const T& value);
+template <HasKeyedFields T>
+emscripten::val jsValue(const T& map);
 
 template <class T>
 emscripten::val jsValue(const std::optional<T>& value) {
@@ -62,7 +58,14 @@ emscripten::val jsValue(const std::vector<T>& items) {
 template <HasFields T>
 emscripten::val jsValue(const T& value) {
   emscripten::val out = emscripten::val::object();
-  fields(value, [&](const char* name, const auto& member) { out.set(name, jsValue(member)); });
+  presentFields(value, [&](const char* name, const auto& member) { out.set(name, jsValue(member)); });
+  return out;
+}
+
+template <HasKeyedFields T>
+emscripten::val jsValue(const T& map) {
+  emscripten::val out = emscripten::val::object();
+  keyedFields(map, [&](const std::string& key, const auto& member) { out.set(key, jsValue(member)); });
   return out;
 }
 
