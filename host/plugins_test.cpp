@@ -1,5 +1,5 @@
 #include "host/plugins.h"
-#include "host/testing/fake_platform.h"
+#include "tests/support/fake_platform.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // hostile page script could), navigation requests, and closing with work still running.
 #include "host/shell_core.h"
 
-#include "host/testing/fake_platform.h"
 #include "host/updater_plugin.h"
+#include "tests/support/fake_platform.h"
 
 #include <gtest/gtest.h>
 

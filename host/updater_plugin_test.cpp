@@ -4,8 +4,8 @@
 
 #include "base/version.h"
 
-#include "host/testing/fake_platform.h"
 #include "host/updater/minisign.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/https_server.h"
 
 #include "tests/support/files.h"

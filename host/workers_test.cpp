@@ -1,6 +1,6 @@
 #include "host/workers.h"
 
-#include "host/testing/fake_platform.h"
+#include "tests/support/fake_platform.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // nothing but an https, http, mailto or tel address ever reaches the desktop's opener.
 #include "host/permission_table.h"
 #include "host/shell_core.h"
-#include "host/testing/fake_platform.h"
 #include "host/updater_plugin.h"
+#include "tests/support/fake_platform.h"
 
 #include <nlohmann/json.hpp>
 
