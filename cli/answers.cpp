@@ -2,6 +2,7 @@
 
 #include "engine/expression.h"
 #include "rates/adjustments.h"
+#include "rates/built_in_rates.h"
 #include "rates/catalogue.h"
 #include "rates/conversion.h"
 #include "rates/formatting.h"

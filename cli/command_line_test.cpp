@@ -6,6 +6,7 @@
 #include "cli/command_line.h"
 #include "host/build_settings.h"
 #include "host/record_copy.h"
+#include "rates/built_in_rates.h"
 #include "rates/formatting.h"
 #include "rates/rates_document.h"
 #include "services/icu_locale.h"

@@ -1,6 +1,6 @@
 #include "rates/conversion.h"
 
-#include "rates/rates_document.h"
+#include "rates/built_in_rates.h"
 #include "tests/support/icu_cases.h"
 #include "tests/support/cases.h"
 

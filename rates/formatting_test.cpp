@@ -1,7 +1,7 @@
 #include "rates/formatting.h"
 
+#include "rates/built_in_rates.h"
 #include "rates/conversion.h"
-#include "rates/rates_document.h"
 #include "tests/support/icu_cases.h"
 #include "tests/support/cases.h"
 

@@ -1,5 +1,6 @@
 #include "relay/merge.h"
 
+#include "rates/built_in_rates.h"
 #include "rates/timestamp.h"
 
 #include <algorithm>

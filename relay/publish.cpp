@@ -1,5 +1,6 @@
 #include "relay/publish.h"
 
+#include "rates/fetch_rates.h"
 #include "relay/merge.h"
 
 #include <cerrno>

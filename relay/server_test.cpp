@@ -1,6 +1,7 @@
 // RelayServer on loopback, asked with libcurl as a CDN or the program's web view would.
 #include "relay/server.h"
 
+#include "rates/built_in_rates.h"
 #include "relay/merge.h"
 #include "relay/publish.h"
 

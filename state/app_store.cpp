@@ -2,9 +2,12 @@
 
 #include "engine/expression.h"
 #include "engine/keypad.h"
+#include "rates/built_in_rates.h"
 #include "rates/catalogue.h"
 #include "rates/conversion.h"
+#include "rates/fetch_rates.h"
 #include "rates/formatting.h"
+#include "rates/rates_endpoint.h"
 #include "rates/timestamp.h"
 #include "state/history.h"
 

@@ -1,5 +1,7 @@
 // The store's contract beyond the scenario table: identity of unchanged fields, the order and
 // arguments of notifications, one save per update, and the asynchronous edges of refresh and copy.
+#include "rates/built_in_rates.h"
+#include "rates/rates_endpoint.h"
 #include "services/icu_locale.h"
 #include "state/app_store.h"
 

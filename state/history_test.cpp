@@ -1,5 +1,6 @@
 // History rules: ids, trimming, the skip/merge/insert decision, the cap, and day labels across
 // midnight, daylight-saving days and years (TZ is Europe/Berlin for this suite).
+#include "rates/built_in_rates.h"
 #include "services/icu_locale.h"
 #include "state/history.h"
 

@@ -1,5 +1,6 @@
 // The main screen's view model: row values and their "—" cases, the expression line, badges,
 // names and flags, the value size classes, the status line and the keypad's decimal label.
+#include "rates/built_in_rates.h"
 #include "services/icu_locale.h"
 #include "state/main_screen.h"
 

@@ -1,5 +1,6 @@
 // The saved record as text: what the writer produces, that it reads back to the same state, and how
 // reading copes with records written by hand, by other versions or by nobody in particular.
+#include "rates/built_in_rates.h"
 #include "services/icu_locale.h"
 #include "state/history.h"
 #include "state/saved_record.h"

@@ -1,5 +1,6 @@
 // Native-only checks of the sheet models that the shared table does not reach: the picker's query
 // normalisation and catalogue memo, the maker's site, and the rate editor against a real store.
+#include "rates/built_in_rates.h"
 #include "services/icu_locale.h"
 #include "state/picker.h"
 #include "state/rate_editor.h"

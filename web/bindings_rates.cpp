@@ -2,11 +2,14 @@
 // plain decimal text, rates tables as plain objects (code → number), missing values as null. The
 // formatting functions use the module's locale: the page's default, or the one setLocale chose.
 #include "rates/adjustments.h"
+#include "rates/built_in_rates.h"
 #include "rates/catalogue.h"
 #include "rates/conversion.h"
+#include "rates/fetch_rates.h"
 #include "rates/formatting.h"
 #include "rates/numbers.h"
 #include "rates/rates_document.h"
+#include "rates/rates_endpoint.h"
 #include "web/js_values.h"
 #include "web/web_services.h"
 

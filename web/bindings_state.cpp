@@ -4,6 +4,7 @@
 #include "engine/expression.h"
 #include "rates/formatting.h"
 #include "rates/rates_document.h"
+#include "rates/rates_endpoint.h"
 #include "state/app_store.h"
 #include "state/history.h"
 #include "state/input_keys.h"

@@ -1,5 +1,6 @@
 #include "web/web_services.h"
 
+#include "rates/fetch_rates.h"
 #include "rates/rates_document.h"
 #include "state/app_store.h"
 

@@ -1,6 +1,7 @@
 // One key press of the main screen, natively: convert the typed amount into 10 listed currencies
 // through the effective table and format each value (ICU). Prints the median per press.
 #include "rates/adjustments.h"
+#include "rates/built_in_rates.h"
 #include "rates/conversion.h"
 #include "rates/formatting.h"
 #include "rates/rates_document.h"
