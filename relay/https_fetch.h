@@ -1,6 +1,7 @@
-// One HTTPS GET of an upstream source with the source's guards: https only (redirects too), the
-// system's trust store (or the configured test CA), a time limit and a size cap. It blocks; a round
-// runs one per source on its own thread. It knows nothing of formats.
+// One HTTPS GET of an upstream source with the source's guards, through the shared getter
+// (net/https_get.h): https only (redirects too, at most five), the system's trust store (or the
+// configured test CA), a time limit and a size cap. It blocks; a round runs one per source on its own
+// thread. It knows nothing of formats.
 #pragma once
 
 #include "base/result.h"

@@ -167,6 +167,22 @@ TEST_F(Round, EveryFaultLeavesAValidTableServed) {
          EXPECT_EQ(served.source, "usd");
          EXPECT_EQ(report.sources[0].failure, "timed out after 1500 ms");
        }},
+      {"a source past its size cap",
+       [](RelayConfig& c) {
+         c.sources[0].url = server_->url("/big?bytes=70000");
+         c.sources[0].maxBytes = 65536;
+       },
+       true,
+       [](const RatesDocument& served, const RoundReport& report) {
+         EXPECT_EQ(served.source, "usd");
+         EXPECT_EQ(report.sources[0].failure, "larger than 65536 bytes");
+       }},
+      {"a source redirected to plain HTTP",
+       [](RelayConfig& c) { c.sources[0].url = server_->url("/redirect?to=http://127.0.0.1:1/ecb.xml"); }, true,
+       [](const RatesDocument& served, const RoundReport& report) {
+         EXPECT_EQ(served.source, "usd");
+         EXPECT_NE(report.sources[0].failure.find("Protocol"), std::string::npos) << report.sources[0].failure;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

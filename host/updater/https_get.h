@@ -1,14 +1,13 @@
-// One HTTPS GET for the updater, with the guards a download from the internet needs: HTTPS only (also
-// after redirects), certificate and host checks always on, a size cap and time limits. It blocks, so
-// callers run it off the main thread. It knows nothing of manifests or signatures.
+// One HTTPS GET for the updater: the shared getter (net/https_get.h) with the updater's limits (at most
+// ten redirects, a connection within 30 s) and its failures worded for its log. It blocks, so callers
+// run it off the main thread. It knows nothing of manifests or signatures.
 #pragma once
 
 #include "base/result.h"
+#include "net/https_get.h"
 
-#include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -26,20 +25,8 @@ struct HttpsRequest {
   std::function<bool()> cancelled;
 };
 
-struct HttpsResponse {
-  long status = 0;
-  std::string body;
-};
-
-// Called for a 2xx response only: once before the first chunk (with Content-Length when the server
-// sent one), then per chunk.
-struct HttpsProgress {
-  std::function<void(std::optional<std::uint64_t> contentLength)> started;
-  std::function<void(std::size_t chunkLength)> chunk;
-  // After the last chunk of a complete 2xx body; httpsGet leaves it to its caller, which may still
-  // have work to do before it counts the transfer as finished.
-  std::function<void()> finished;
-};
+using HttpsResponse = net::HttpsResponse;
+using HttpsProgress = net::HttpsProgress;
 
 // Fails for transport errors, a body above maxBytes, the time limit and cancellation; any HTTP status is a
 // response.
