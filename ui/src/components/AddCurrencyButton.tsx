@@ -1,7 +1,8 @@
 // The dashed button under the rows that opens the currency picker.
 import { Plus } from "lucide-preact";
+import { memo } from "preact/compat";
 
-export function AddCurrencyButton({ onClick }: { onClick: () => void }) {
+export const AddCurrencyButton = memo(function AddCurrencyButton({ onClick }: { onClick: () => void }) {
   return (
     <button
       type="button"
@@ -12,4 +13,4 @@ export function AddCurrencyButton({ onClick }: { onClick: () => void }) {
       Add currency
     </button>
   );
-}
+});

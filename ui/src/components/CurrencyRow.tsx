@@ -48,6 +48,24 @@ function sameRow(a: Props, b: Props): boolean {
   );
 }
 
+// The flag, code and name change only with the list, not with the amounts; memoised apart, a key
+// press redraws just the value side of each row.
+const RowHead = memo(function RowHead({ code, flag, note, name }: { code: string; flag: string | null; note: string | null; name: string }) {
+  return (
+    <>
+      <FlagBadge code={code} flag={flag} />
+      <span class="flex w-22 shrink-0 flex-col">
+        <span class="font-semibold tracking-tight">{code}</span>
+        {note !== null ? (
+          <span class="truncate text-xs font-medium text-amber-600 dark:text-amber-400">{note}</span>
+        ) : (
+          <span class="truncate text-xs text-zinc-500 dark:text-zinc-400">{name}</span>
+        )}
+      </span>
+    </>
+  );
+});
+
 export function SortableCurrencyRow(props: Omit<Props, "sortable">) {
   const sortable = useSortable({ id: props.row.code });
   return <CurrencyRow {...props} sortable={sortable} />;
@@ -95,15 +113,7 @@ export const CurrencyRow = memo(function CurrencyRow({ row, editing, sortable, o
         onClick={onMainClick}
         class="flex min-w-0 flex-1 items-center gap-3 py-2.5 text-left select-none"
       >
-        <FlagBadge code={code} flag={row.flag} />
-        <span class="flex w-22 shrink-0 flex-col">
-          <span class="font-semibold tracking-tight">{code}</span>
-          {badge && !editing ? (
-            <span class="truncate text-xs font-medium text-amber-600 dark:text-amber-400">{badge}</span>
-          ) : (
-            <span class="truncate text-xs text-zinc-500 dark:text-zinc-400">{row.name}</span>
-          )}
-        </span>
+        <RowHead code={code} flag={row.flag} note={badge && !editing ? badge : null} name={row.name} />
         {editing ? (
           <span class="ml-auto flex min-w-0 items-center gap-1 text-sm text-zinc-500 dark:text-zinc-400">
             <span class={`truncate ${badge ? "font-medium text-amber-600 dark:text-amber-400" : ""}`}>{row.rateText}</span>

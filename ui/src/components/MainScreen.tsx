@@ -84,6 +84,9 @@ export function MainScreen({ store, watchUpdates }: Props) {
   const openPicker = useCallback(() => setOpenSheet("add"), []);
   const openSettings = useCallback(() => setOpenSheet("settings"), []);
   const toggleEdit = useCallback(() => setEditMode((on) => !on), []);
+  const reorder = useCallback((codes: string[]) => store.setCurrencies(codes), [store]);
+  const keyboardDragging = useCallback((active: boolean) => (keyboardDrag.current = active), []);
+  const refresh = useCallback(() => store.refreshRates(true), [store]);
   const install = () => {
     readyUpdate?.install().catch(() => showToast(texts.installFailed));
   };
@@ -101,8 +104,8 @@ export function MainScreen({ store, watchUpdates }: Props) {
         <CurrencyList
           rows={model.rows}
           editing={editMode}
-          onReorder={(codes) => store.setCurrencies(codes)}
-          onKeyboardDrag={(active) => (keyboardDrag.current = active)}
+          onReorder={reorder}
+          onKeyboardDrag={keyboardDragging}
           onSelect={select}
           onRemove={remove}
           onCopy={copy}
@@ -113,7 +116,7 @@ export function MainScreen({ store, watchUpdates }: Props) {
       {readyUpdate && <UpdateBanner update={readyUpdate} onInstall={install} />}
       <div class="relative shrink-0">
         {toast && <Toast key={toast.serial} message={toast.text} />}
-        <StatusLine status={model.status} onRefresh={() => store.refreshRates(true)} />
+        <StatusLine status={model.status} onRefresh={refresh} />
       </div>
       <Keypad keys={keys} onPress={press} open={state.keypadOpen} onOpenChange={setKeypadOpen} />
       {openSheet !== null && <SheetView store={store} sheet={openSheet} onClose={close} />}

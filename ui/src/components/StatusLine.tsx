@@ -3,9 +3,28 @@
 // written, a notice that stays until a write succeeds. Its texts are the core's.
 import { RotateCw, SaveOff, WifiOff } from "lucide-preact";
 import type { StatusLine as StatusModel } from "../../../web/store";
+import { memo } from "preact/compat";
 import { openLink } from "../bridge";
 
-export function StatusLine({ status, onRefresh }: { status: StatusModel; onRefresh: () => void }) {
+interface Props {
+  status: StatusModel;
+  onRefresh: () => void;
+}
+
+// The core makes a new status object for every key press; the line redraws only when it reads differently.
+function sameStatus({ status: a, onRefresh: f }: Props, { status: b, onRefresh: g }: Props): boolean {
+  return (
+    f === g &&
+    a.offline === b.offline &&
+    a.loading === b.loading &&
+    a.text === b.text &&
+    a.source === b.source &&
+    a.sourceUrl === b.sourceUrl &&
+    a.notice === b.notice
+  );
+}
+
+export const StatusLine = memo(function StatusLine({ status, onRefresh }: Props) {
   const { source, sourceUrl, notice } = status;
   const line = (
     <div data-status class="flex items-center justify-center gap-1.5 px-4 pt-1 text-xs text-zinc-500 dark:text-zinc-400">
@@ -36,4 +55,4 @@ export function StatusLine({ status, onRefresh }: { status: StatusModel; onRefre
       {line}
     </>
   );
-}
+}, sameStatus);

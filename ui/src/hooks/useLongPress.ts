@@ -26,7 +26,9 @@ export function useLongPress(action: () => void): LongPress {
     timer.current = undefined;
   };
   useEffect(() => stop, []);
-  const handlers = useRef<LongPress["handlers"]>({
+  // Made once: every row and the backspace key hold one, and they redraw on every key press.
+  const handlers = useRef<LongPress["handlers"] | null>(null);
+  handlers.current ??= {
     onPointerDown: () => {
       fired.current = false;
       stop();
@@ -46,6 +48,6 @@ export function useLongPress(action: () => void): LongPress {
       if (!fired.current) latest.current();
       fired.current = true;
     },
-  });
+  };
   return { fired: () => fired.current, handlers: handlers.current };
 }
