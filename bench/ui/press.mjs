@@ -1,37 +1,80 @@
-// Key press to next frame, measured in the page: from the keydown event's time stamp to the moment
-// after the next frame that follows it (a message posted from that frame's animation callback runs
-// once the frame is rendered). Keys come through WebDriver as real key events, so the whole path
-// runs: web view input, the global key handler, the store in WebAssembly, the save, the redraw.
-import { startEnvironment, waitFor } from "../../tests/e2e/harness.mjs";
+// Key press to next frame in the real app (WebKitWebDriver under Xvfb, 10 currencies): keys come
+// through WebDriver as real key events, so the whole path runs: web view input, the global key
+// handler, the store in WebAssembly, the save, the redraw, style, layout and the frame's paint.
+//
+// Per press, from the keydown's time stamp (when the web view got the key):
+//   delivery   until the page's first keydown listener runs;
+//   page work  from there until the key's task has ended and style and layout are done: the
+//              handlers, the store, the redraw (Preact renders in a microtask), the keypress that
+//              follows, and the style and layout the frame would otherwise do. The end is a timer
+//              queued by the keydown, or the frame's animation callback if that comes first;
+//   frame      until a timer queued by the next animation frame runs, i.e. that frame's paint is done.
+// The hooks are timers and animation callbacks of the page itself: a MessageChannel would cross to
+// another process and back, which would count as the page's time.
+//
+// Beside the app, in the same run and alternating with it, the same keys go to a bare text line
+// laid over the page that the probe updates instead of the app (the app never sees those keys):
+// what delivery, the display's tick and the paint cost without the page's own work.
+import { loadavg } from "node:os";
+import { startEnvironment } from "../../tests/e2e/harness.mjs";
 import { seed, waitForScreen } from "../../tests/e2e/page.mjs";
 
 const presses = Number(process.argv[2] ?? 200);
-const goalMs = 16;
+const frameGoalMs = 16;
 const workGoalMs = 3;
+const block = 20;
 const currencies = ["USD", "EUR", "GBP", "JPY", "CHF", "CAD", "AUD", "CNY", "INR", "SGD"];
-// A calculation that grows and is cleared again, so every press changes all ten rows.
+// A calculation that grows and is cleared again, so most presses change all ten rows.
 const cycle = ["1", "2", "3", "4", "+", "5", "6", ".", "7", "*", "8", "9", "-", "1", "0", "/", "4", "Backspace", "2", "Escape"];
 
-// Two figures per press, both from the keydown's time stamp: "page work", when a message posted from
-// the key handler runs and has forced style and layout (after the handlers, the store update and
-// save, the redraw, which Preact does in a microtask, and the style and layout the frame would
-// otherwise do); "frame", when a message posted from the next animation frame runs (after that
-// frame's paint). The rest of "frame" is waiting for the display's next tick.
 const probe = `
-  window.__presses = [];
-  const afterScript = new MessageChannel();
-  const afterFrame = new MessageChannel();
+  window.__presses = { app: [], bare: [] };
+  window.__bare = false;
+  const bare = document.createElement("div");
+  bare.style.cssText = "position:fixed;left:8px;top:8px;z-index:9;font:16px sans-serif;pointer-events:none";
+  const bareText = document.createTextNode("");
+  bare.append(bareText);
+  document.body.append(bare);
   let pending = null;
-  afterScript.port1.onmessage = () => {
-    document.body.getBoundingClientRect();
-    pending.script = performance.now() - pending.at;
+  let wake = null;
+  window.__waitFor = (count, done) => {
+    if (window.__presses.app.length + window.__presses.bare.length >= count) done();
+    else wake = () => { wake = null; done(); };
   };
-  afterFrame.port1.onmessage = () => { pending.frame = performance.now() - pending.at; window.__presses.push(pending); };
+  const workDone = (p) => {
+    if (p.workEnd !== undefined) return;
+    document.body.getBoundingClientRect();
+    p.workEnd = performance.now();
+  };
   addEventListener("keydown", (event) => {
-    pending = { at: event.timeStamp };
-    afterScript.port2.postMessage(0);
-    requestAnimationFrame(() => afterFrame.port2.postMessage(0));
-  }, true);`;
+    const p = { at: event.timeStamp, start: performance.now() };
+    pending = p;
+    if (window.__bare) {
+      event.stopImmediatePropagation();
+      event.preventDefault();
+      bareText.data = bareText.data.length > 30 ? event.key : bareText.data + event.key;
+    }
+    setTimeout(() => workDone(p));
+    requestAnimationFrame(() => {
+      workDone(p);
+      setTimeout(() => {
+        p.frameEnd = performance.now();
+        window.__presses[window.__bare ? "bare" : "app"].push(p);
+        wake?.();
+      });
+    });
+  }, true);
+  for (const type of ["keypress", "keyup"]) {
+    addEventListener(type, (event) => { if (window.__bare) { event.stopImmediatePropagation(); event.preventDefault(); } }, true);
+  }
+  // Registered after the page's own listener on the same target and phase, so it runs after it
+  // and after the redraw its microtask does.
+  addEventListener("keydown", () => { if (pending) pending.scriptEnd = performance.now(); });
+  let step = Infinity;
+  for (let t0 = performance.now(), last = t0, now = t0; now - t0 < 20; now = performance.now()) {
+    if (now !== last) { step = Math.min(step, now - last); last = now; }
+  }
+  return step;`;
 
 const quantile = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
 
@@ -40,29 +83,58 @@ try {
   const driver = await env.session({ extraEnv: { LANG: "en_US.UTF-8", LC_ALL: "en_US.UTF-8" } });
   await waitForScreen(driver);
   await seed(driver, { currencies, active: "USD", expr: "" });
-  await driver.executeScript(probe);
+  const clockStep = await driver.executeScript(probe);
   const { Key } = await import("selenium-webdriver");
   const named = { Backspace: Key.BACK_SPACE, Escape: Key.ESCAPE };
-  for (let i = 0; i < presses; ++i) {
-    const value = cycle[i % cycle.length];
+  const load = loadavg()[0];
+  // App and bare blocks alternate, so that both see the same load on a shared machine.
+  let sent = 0;
+  for (let app = 0, bare = 0; app < presses || bare < presses; ) {
+    const asBare = app >= presses || (bare < presses && Math.floor((app + bare) / block) % 2 === 1);
+    await driver.executeScript(`window.__bare = ${asBare}`);
+    const value = cycle[(asBare ? bare : app) % cycle.length];
     await driver.actions().sendKeys(named[value] ?? value).perform();
-    await waitFor(() => driver.executeScript(`return window.__presses.length === ${i + 1}`), { intervalMs: 2, what: `frame ${i + 1}` });
+    sent += 1;
+    await driver.executeAsyncScript(`window.__waitFor(${sent}, arguments[arguments.length - 1])`);
+    if (asBare) bare += 1;
+    else app += 1;
   }
   const rows = await driver.executeScript(`return document.querySelectorAll("#root li[data-code]").length`);
   const measured = await driver.executeScript(`return window.__presses`);
-  const figures = (key) => {
-    const sorted = measured.map((p) => p[key]).sort((a, b) => a - b);
-    return { median: quantile(sorted, 0.5), p95: quantile(sorted, 0.95), max: sorted.at(-1) };
+  const figures = (list, f) => {
+    const sorted = list.map(f).sort((a, b) => a - b);
+    const mean = sorted.reduce((sum, x) => sum + x, 0) / sorted.length;
+    return { mean, median: quantile(sorted, 0.5), p95: quantile(sorted, 0.95), max: sorted.at(-1) };
   };
-  const frame = figures("frame");
-  const script = figures("script");
-  const ms = (x) => `${x.toFixed(1)} ms`;
-  console.log(`key press to next frame, ${presses} presses, ${rows} currencies (page clock, 1 ms resolution)`);
-  console.log(`  frame:     median ${ms(frame.median)}   p95 ${ms(frame.p95)}   max ${ms(frame.max)}`);
-  console.log(`  page work: median ${ms(script.median)}   p95 ${ms(script.p95)}   max ${ms(script.max)}`);
+  const steps = {
+    delivery: (p) => p.start - p.at,
+    "page work": (p) => p.workEnd - p.start,
+    "  script": (p) => p.scriptEnd - p.start,
+    "  rest": (p) => p.workEnd - p.scriptEnd,
+    frame: (p) => p.frameEnd - p.at,
+  };
+  const ms = (x) => `${x.toFixed(1)} ms`.padStart(8);
+  console.log(`key press to next frame, ${presses} presses, ${rows} currencies, load average ${load.toFixed(2)}`);
+  console.log(`  page clock steps of ${clockStep.toFixed(3)} ms: a single figure is within one step, means are not biased by it`);
+  const table = {};
+  for (const [name, f] of Object.entries(steps)) {
+    table[name] = figures(measured.app, f);
+    const base = name.startsWith(" ") ? null : figures(measured.bare, f);
+    const x = table[name];
+    console.log(
+      `  ${name.padEnd(10)} mean ${ms(x.mean)}  median ${ms(x.median)}  p95 ${ms(x.p95)}  max ${ms(x.max)}` +
+        (base ? `   bare text line: mean ${ms(base.mean)}  p95 ${ms(base.p95)}` : ""),
+    );
+  }
+  const work = table["page work"];
+  const frame = table.frame;
+  const bareFrame = figures(measured.bare, steps.frame);
   const met = (ok) => (ok ? "met" : "NOT MET");
-  console.log(`GOAL page work per key press (handler, store, redraw, style, layout) p95: ${ms(script.p95)} (goal ≤ ${workGoalMs} ms) ${met(script.p95 <= workGoalMs)}`);
-  console.log(`GOAL key to next frame p95 / one frame (${goalMs} ms): ${(frame.p95 / goalMs).toFixed(2)} (goal ≤ 1) ${met(frame.p95 <= goalMs)}`);
+  console.log(`GOAL page work per key press (handler, store, redraw, style, layout) p95: ${work.p95.toFixed(1)} ms (goal ≤ ${workGoalMs} ms) ${met(work.p95 <= workGoalMs)}`);
+  console.log(
+    `GOAL key to next frame p95 / one frame (${frameGoalMs} ms): ${(frame.p95 / frameGoalMs).toFixed(2)} (goal ≤ 1) ${met(frame.p95 <= frameGoalMs)}; ` +
+      `the bare text line's: ${(bareFrame.p95 / frameGoalMs).toFixed(2)}`,
+  );
 } finally {
   await env.stop();
 }
