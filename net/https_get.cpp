@@ -98,7 +98,8 @@ Result<HttpsResponse, HttpsError> httpsGet(const HttpsGetRequest& request, const
   if (code == CURLE_ABORTED_BY_CALLBACK) return HttpsError{HttpsFailure::Cancelled, {}};
   if (code == CURLE_OPERATION_TIMEDOUT) return HttpsError{HttpsFailure::TimedOut, {}};
   if (code != CURLE_OK) {
-    return HttpsError{HttpsFailure::Transport, errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code))};
+    const std::string message = errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code));
+    return HttpsError{HttpsFailure::Transport, message};
   }
   startIfNeeded(transfer);  // an empty body never reached the data callback
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &transfer.response.status);

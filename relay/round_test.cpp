@@ -4,6 +4,7 @@
 
 #include "rates/timestamp.h"
 #include "relay/publish.h"
+#include "tests/support/files.h"
 #include "tests/support/https_server.h"
 
 #include <curl/curl.h>
@@ -17,13 +18,6 @@ namespace cambrel::relay {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -59,7 +53,7 @@ class Round : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(out_); }
 
-  static std::string fixture(const char* name) { return readText(fs::path(CAMBREL_RELAY_TESTDATA) / name); }
+  static std::string fixture(const char* name) { return testing::readFile(fs::path(CAMBREL_RELAY_TESTDATA) / name); }
   static void serveFixtures() {
     writeText(*upstream_ / "ecb.xml", fixture("ecb-daily.xml"));
     writeText(*upstream_ / "usd.json", fixture("usd-json.json"));
@@ -189,7 +183,7 @@ TEST_F(Round, EveryFaultLeavesAValidTableServed) {
     fs::remove_all(out_);
     serveFixtures();
     ASSERT_TRUE(round().published);
-    const std::string first = readText(out_ / "latest.json");
+    const std::string first = testing::readFile(out_ / "latest.json");
     RelayConfig faulty = config();
     c.fault(faulty);
     const RoundReport report = round(faulty);
@@ -199,7 +193,7 @@ TEST_F(Round, EveryFaultLeavesAValidTableServed) {
     EXPECT_GE(served->rates->size(), 166u);
     EXPECT_EQ(served->rates->entries().front().code, "USD");
     if (!c.publishes) {
-      EXPECT_EQ(readText(out_ / "latest.json"), first);
+      EXPECT_EQ(testing::readFile(out_ / "latest.json"), first);
     }
     EXPECT_TRUE(fs::exists(out_ / "history" / "2026-12-18.json"));
     c.check(*served, report);

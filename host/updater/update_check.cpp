@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace cambrel::updater {
 namespace {
@@ -23,6 +24,19 @@ bool hasHeader(const std::vector<std::string>& headers, std::string_view name) {
 std::vector<std::string> withDefaults(std::vector<std::string> headers, std::string_view accept) {
   if (!hasHeader(headers, "accept")) headers.push_back("Accept: " + std::string(accept));
   return headers;
+}
+
+// What the check and the download send alike: the caller's headers, the updater's identity and trust.
+HttpsRequest updaterRequest(const UpdaterSettings& settings, std::string url,
+                            const std::vector<std::string>& extraHeaders, std::string_view accept,
+                            std::string_view currentVersion, const std::function<bool()>& cancelled) {
+  HttpsRequest request;
+  request.url = std::move(url);
+  request.headers = withDefaults(extraHeaders, accept);
+  request.userAgent = userAgent(currentVersion);
+  request.caBundle = settings.caBundle;
+  request.cancelled = cancelled;
+  return request;
 }
 
 }  // namespace
@@ -51,14 +65,10 @@ Result<std::optional<FoundUpdate>> checkForUpdate(const UpdaterSettings& setting
   std::optional<std::string> lastError;
   std::optional<UpdateManifest> manifest;
   for (const std::string& endpoint : settings.endpoints) {
-    HttpsRequest request;
-    request.url = fillEndpoint(endpoint, currentVersion, target);
-    request.headers = withDefaults(extraHeaders, "application/json");
-    request.userAgent = userAgent(currentVersion);
-    request.caBundle = settings.caBundle;
+    HttpsRequest request = updaterRequest(settings, fillEndpoint(endpoint, currentVersion, target), extraHeaders,
+                                          "application/json", currentVersion, cancelled);
     request.maxBytes = settings.maxManifestBytes;
     request.timeoutSeconds = settings.checkTimeoutSeconds;
-    request.cancelled = cancelled;
     auto response = httpsGet(request);
     if (!response) {
       lastError = response.error().message;
@@ -86,14 +96,10 @@ Result<std::vector<std::uint8_t>> downloadUpdate(const UpdaterSettings& settings
                                                  const std::vector<std::string>& extraHeaders,
                                                  std::string_view currentVersion, const HttpsProgress& progress,
                                                  const std::function<bool()>& cancelled) {
-  HttpsRequest request;
-  request.url = update.download.download.url;
-  request.headers = withDefaults(extraHeaders, "application/octet-stream");
-  request.userAgent = userAgent(currentVersion);
-  request.caBundle = settings.caBundle;
+  HttpsRequest request = updaterRequest(settings, update.download.download.url, extraHeaders, "application/octet-stream",
+                                        currentVersion, cancelled);
   request.maxBytes = settings.maxDownloadBytes;
   request.timeoutSeconds = settings.downloadTimeoutSeconds;
-  request.cancelled = cancelled;
   auto response = httpsGet(request, progress);
   if (!response) return response.error();
   if (response->status < 200 || response->status > 299) {
