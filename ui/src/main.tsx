@@ -11,6 +11,12 @@ import { keepRecordCopy, readRecordCopy } from "./recordCopy";
 import { watchUpdates } from "./updateSchedule";
 
 performance.mark("cambrel:script");
+// The entry document preloads the latin face. Drawn once it is in, the first layout finds its text in
+// the face itself instead of asking the system for every fallback family of the list, which took a
+// fifth of a second; should the file be late, the fallback shows as before (font-display swap).
+const typeface = Promise.race([document.fonts.load('1em "Inter Variable"'), new Promise((r) => setTimeout(r, 300))]).catch(
+  () => undefined,
+);
 const core = await loadCore();
 performance.mark("cambrel:core");
 const store = core.createStore();
@@ -19,6 +25,7 @@ store.restoreState({ copy: copy?.text ?? null, preferCopy: copy?.preferred ?? fa
 performance.mark("cambrel:restored");
 keepRecordCopy(store);
 
+await typeface;
 trackFocusOrigin();
 const root = document.getElementById("root");
 if (root) render(<MainScreen store={store} watchUpdates={watchUpdates} />, root);
