@@ -1,11 +1,12 @@
 // JSON from the `fields` and `keyedFields` visitors (base/fields.h), by the rules of the page's values:
-// texts and bools as they are, an empty optional as null (an omittable one left out), a vector as an
-// array, a struct or a map as an object in its visitor's order. A whole double is written as an
-// integer ("1", not "1.0"), as JSON.stringify and the relay write it. The rates table's JSON and the
-// case tables' view of every model come from here.
+// texts and bools as they are, a named enum as its name (base/named_enum.h), an empty optional as null
+// (an omittable one left out), a vector as an array, a struct or a map as an object in its visitor's
+// order. A whole double is written as an integer ("1", not "1.0"), as JSON.stringify and the relay
+// write it. The rates table's JSON and the case tables' view of every model come from here.
 #pragma once
 
 #include "base/fields.h"
+#include "base/named_enum.h"
 
 #include <nlohmann/json.hpp>
 
@@ -44,6 +45,8 @@ nlohmann::ordered_json fieldsJson(const T& value) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     keyedFields(value, [&](const std::string& key, const auto& member) { out[key] = fieldsJson(member); });
     return out;
+  } else if constexpr (NamedEnum<T>) {
+    return std::string(nameOf(value));
   } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
     return std::string(std::string_view(value));
   } else if constexpr (std::is_floating_point_v<T>) {

@@ -4,43 +4,29 @@
 
 namespace cambrel {
 
-std::string_view keyKindName(KeyKind kind) {
-  switch (kind) {
-    case KeyKind::Num:
-      return "num";
-    case KeyKind::Fn:
-      return "fn";
-    case KeyKind::Op:
-      return "op";
-    case KeyKind::Eq:
-      return "eq";
-  }
-  return "num";
-}
-
 std::vector<KeypadKey> keypadKeys(std::string_view decimalLabel) {
   using enum KeyKind;
   return {
-      {"clear", "C", Fn, "Clear", ""},
-      {"()", "( )", Fn, "Brackets", ""},
-      {"%", "%", Fn, "Percent", ""},
-      {"/", "\u00F7", Op, "Divide", ""},
-      {"7", "7", Num, "7", ""},
-      {"8", "8", Num, "8", ""},
-      {"9", "9", Num, "9", ""},
-      {"*", "\u00D7", Op, "Multiply", ""},
-      {"4", "4", Num, "4", ""},
-      {"5", "5", Num, "5", ""},
-      {"6", "6", Num, "6", ""},
-      {"-", "\u2212", Op, "Minus", ""},
-      {"1", "1", Num, "1", ""},
-      {"2", "2", Num, "2", ""},
-      {"3", "3", Num, "3", ""},
-      {"+", "+", Op, "Plus", ""},
-      {".", std::string(decimalLabel), Num, "Decimal point", ""},
-      {"0", "0", Num, "0", ""},
-      {"back", "", Fn, "Backspace (hold to clear)", "backspace"},
-      {"=", "=", Eq, "Equals", ""},
+      {"clear", "C", Fn, "Clear", {}},
+      {"()", "( )", Fn, "Brackets", {}},
+      {"%", "%", Fn, "Percent", {}},
+      {"/", "\u00F7", Op, "Divide", {}},
+      {"7", "7", Num, "7", {}},
+      {"8", "8", Num, "8", {}},
+      {"9", "9", Num, "9", {}},
+      {"*", "\u00D7", Op, "Multiply", {}},
+      {"4", "4", Num, "4", {}},
+      {"5", "5", Num, "5", {}},
+      {"6", "6", Num, "6", {}},
+      {"-", "\u2212", Op, "Minus", {}},
+      {"1", "1", Num, "1", {}},
+      {"2", "2", Num, "2", {}},
+      {"3", "3", Num, "3", {}},
+      {"+", "+", Op, "Plus", {}},
+      {".", std::string(decimalLabel), Num, "Decimal point", {}},
+      {"0", "0", Num, "0", {}},
+      {"back", "", Fn, "Backspace (hold to clear)", KeyIcon::Backspace},
+      {"=", "=", Eq, "Equals", {}},
   };
 }
 

@@ -2,6 +2,8 @@
 // draw and consult. Nothing here presses a key or changes state; the store's handleKey does that.
 #pragma once
 
+#include "base/named_enum.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -13,17 +15,25 @@ namespace cambrel {
 
 // Picks a key's look: digits and the point, functions, operators, equals.
 enum class KeyKind { Num, Fn, Op, Eq };
+constexpr std::array<std::string_view, 4> enumNames(KeyKind) { return {"num", "fn", "op", "eq"}; }
 
-// "num", "fn", "op", "eq".
-std::string_view keyKindName(KeyKind kind);
+// What a key shows in place of a label.
+enum class KeyIcon { Backspace };
+constexpr std::array<std::string_view, 1> enumNames(KeyIcon) { return {"backspace"}; }
 
 struct KeypadKey {
   std::string key;    // what the keypad sends: "7", "()", "back", "="…
   std::string label;  // what it shows; empty where an icon stands instead
   KeyKind kind = KeyKind::Num;
   std::string name;   // accessible name: "Divide", "7"…
-  std::string icon;   // "backspace" on the back key, else empty
+  std::optional<KeyIcon> icon;
 };
+
+// The members the page sees, in its order: web/js_values.h reads them from here.
+template <class F>
+void fields(const KeypadKey& k, F&& f) {
+  f("key", k.key), f("label", k.label), f("kind", k.kind), f("name", k.name), f("icon", k.icon);
+}
 
 // In grid order, four to a row. The decimal key shows `decimalLabel` (the locale's separator) but
 // always sends ".".

@@ -13,7 +13,7 @@ TEST(InputKeys, KeypadKeysInGridOrder) {
   std::string order, kinds;
   for (const KeypadKey& k : keys) {
     order += k.key + " ";
-    kinds += std::string(keyKindName(k.kind)) + " ";
+    kinds += std::string(nameOf(k.kind)) + " ";
   }
   EXPECT_EQ(order, "clear () % / 7 8 9 * 4 5 6 - 1 2 3 + . 0 back = ");
   EXPECT_EQ(kinds, "fn fn fn op num num num op num num num op num num num op num num fn eq ");
@@ -23,7 +23,7 @@ TEST(InputKeys, KeypadKeysInGridOrder) {
   EXPECT_EQ(keys[16].key, ".") << "but it always sends a point";
   EXPECT_EQ(keys[16].name, "Decimal point");
   EXPECT_EQ(keys[18].name, "Backspace (hold to clear)");
-  EXPECT_EQ(keys[18].icon, "backspace");
+  EXPECT_EQ(keys[18].icon, KeyIcon::Backspace);
   EXPECT_EQ(keys[18].label, "");
   EXPECT_EQ(keys[1].label, "( )");
   EXPECT_EQ(keys[1].name, "Brackets");

@@ -22,25 +22,6 @@ std::string finiteText(double x, LocaleService& locale) {
 
 }  // namespace
 
-std::string_view rateModeName(RateMode mode) {
-  switch (mode) {
-    case RateMode::Market:
-      return "market";
-    case RateMode::Fee:
-      return "fee";
-    case RateMode::Rate:
-      return "rate";
-  }
-  return "market";
-}
-
-std::optional<RateMode> rateModeFrom(std::string_view name) {
-  for (const RateMode mode : {RateMode::Market, RateMode::Fee, RateMode::Rate}) {
-    if (rateModeName(mode) == name) return mode;
-  }
-  return std::nullopt;
-}
-
 std::optional<double> marketRateOf(const AppState& state, std::string_view code, std::string_view per) {
   if (!state.rates || !state.rates->rates) return std::nullopt;
   const auto from = state.rates->rates->rate(code);

@@ -9,6 +9,7 @@
 //   editor.save(store);  // {"kind":"fee","percent":3}
 #pragma once
 
+#include "base/named_enum.h"
 #include "rates/adjustments.h"
 #include "services/locale.h"
 #include "state/app_state.h"
@@ -24,10 +25,7 @@ namespace cambrel {
 class AppStore;
 
 enum class RateMode { Market, Fee, Rate };
-
-// "market", "fee", "rate".
-std::string_view rateModeName(RateMode mode);
-std::optional<RateMode> rateModeFrom(std::string_view name);
+constexpr std::array<std::string_view, 3> enumNames(RateMode) { return {"market", "fee", "rate"}; }
 
 inline constexpr std::array<int, 4> quickFees = {1, 2, 3, 5};
 
@@ -83,7 +81,7 @@ struct RateEditorView {
 // The members the page sees, in its order: web/js_values.h and the case tables read them from here.
 template <class F>
 void fields(const RateModeChoice& c, F&& f) {
-  f("mode", rateModeName(c.mode)), f("label", c.label), f("checked", c.checked);
+  f("mode", c.mode), f("label", c.label), f("checked", c.checked);
 }
 template <class F>
 void fields(const QuickFeeChoice& c, F&& f) {
@@ -96,7 +94,7 @@ void fields(const FeeExample& e, F&& f) {
 template <class F>
 void fields(const RateEditorView& v, F&& f) {
   f("code", v.code), f("flag", v.flag), f("label", v.label), f("per", v.per), f("choices", v.choices),
-      f("marketRate", v.marketRate), f("modes", v.modes), f("mode", rateModeName(v.mode)), f("marketNote", v.marketNote),
+      f("marketRate", v.marketRate), f("modes", v.modes), f("mode", v.mode), f("marketNote", v.marketNote),
       f("feeText", v.feeText), f("quickFees", v.quickFees), f("feeValid", v.feeValid),
       f("feeExplanation", v.feeExplanation), f("feeExample", v.feeExample), f("rateText", v.rateText),
       f("rateValid", v.rateValid), f("flipped", v.flipped), f("rateFrom", v.rateFrom), f("rateTo", v.rateTo),

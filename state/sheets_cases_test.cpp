@@ -117,7 +117,7 @@ TEST_F(SheetCases, RateEditorSteps) {
       Json got = Json::object();
       for (const auto& [action, arg] : step.items()) {
         if (action == "mode") {
-          editor.setMode(*rateModeFrom(arg.get<std::string>()));
+          editor.setMode(*enumFrom<RateMode>(arg.get<std::string>()));
         } else if (action == "feeText") {
           editor.setFeeText(arg.get<std::string>());
         } else if (action == "rateText") {

@@ -78,9 +78,9 @@ TEST(Settings, MakerSiteFromTheAddress) {
 
 TEST(RateEditor, ModeNamesRoundTrip) {
   for (const RateMode mode : {RateMode::Market, RateMode::Fee, RateMode::Rate}) {
-    EXPECT_EQ(rateModeFrom(rateModeName(mode)), mode);
+    EXPECT_EQ(enumFrom<RateMode>(nameOf(mode)), mode);
   }
-  EXPECT_FALSE(rateModeFrom("Market").has_value());
+  EXPECT_FALSE(enumFrom<RateMode>("Market").has_value());
 }
 
 TEST(RateEditor, AnOwnRateQuotedInItselfIsNotOfferedAgain) {

@@ -43,7 +43,7 @@ class RateEditorForm {
 
   // A name other than "market", "fee" and "rate" changes nothing.
   void setMode(const std::string& name) {
-    if (const auto mode = rateModeFrom(name)) editor_.setMode(*mode);
+    if (const auto mode = enumFrom<RateMode>(name)) editor_.setMode(*mode);
   }
   void setFeeText(const std::string& text) { editor_.setFeeText(text); }
   void setRateText(const std::string& text) { editor_.setRateText(text); }

@@ -178,15 +178,7 @@ class Store {
   // The keypad's keys in grid order, the decimal key labelled with the locale's separator.
   val keypadKeys() {
     val out = val::array();
-    for (const KeypadKey& k : cambrel::keypadKeys(localeSeparators(locale_))) {
-      val key = val::object();
-      key.set("key", k.key);
-      key.set("label", k.label);
-      key.set("kind", std::string(keyKindName(k.kind)));
-      key.set("name", k.name);
-      key.set("icon", k.icon.empty() ? val::null() : val(k.icon));
-      out.call<void>("push", frozen(key));
-    }
+    for (const KeypadKey& k : cambrel::keypadKeys(localeSeparators(locale_))) out.call<void>("push", frozen(jsValue(k)));
     return frozen(out);
   }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/fields.h"
+#include "base/named_enum.h"
 
 #include <emscripten/val.h>
 
@@ -32,6 +33,12 @@ template <class T>
   requires(std::is_arithmetic_v<T> && !std::same_as<T, bool>)
 emscripten::val jsValue(T number) {
   return emscripten::val(static_cast<double>(number));
+}
+
+// An enum as its name (base/named_enum.h).
+template <NamedEnum E>
+emscripten::val jsValue(E e) {
+  return jsValue(nameOf(e));
 }
 
 template <class T>
