@@ -7,7 +7,7 @@ WERROR := $(if $(CI),ON,OFF)
 export NODE_PATH := /usr/share/nodejs
 FUZZ_SECONDS ?= 20
 
-.PHONY: all setup build build-wasm build-ui build-native build-update-test build-fuzz relay run-relay run test test-native test-wasm test-fuzz test-e2e test-release bench package release clean
+.PHONY: all setup build build-wasm build-ui build-native types build-update-test build-fuzz relay run-relay run test test-native test-wasm test-fuzz test-e2e test-release bench package release clean
 
 all: build
 
@@ -27,6 +27,13 @@ build-ui: build-wasm
 build-native: build-ui
 	@cmake --preset native -DCAMBREL_WERROR=$(WERROR) >/dev/null
 	@cmake --build --preset native -j $(JOBS)
+
+# The page's types of the view models, written from their C++ field lists into web/view-models.d.ts;
+# the native tests fail while the file in the tree is not what the field lists say.
+types: build-ui
+	@cmake --preset native -DCAMBREL_WERROR=$(WERROR) >/dev/null
+	@cmake --build --preset native -j $(JOBS) --target cambrel-view-types
+	@build/native/tools/cambrel-view-types web/view-models.d.ts
 
 # The same host built against a loopback update server and a throw-away key, for the update test, and
 # against a loopback rates relay whose certificate (made by the relay test) its web view accepts.

@@ -3,8 +3,10 @@
 import type {} from './cambrel-core';
 import type { Adjustment, RatesDocument } from './cambrel-rates';
 import type {} from './sheets';
+import type { KeypadKey, MainScreenModel, MainScreenTexts } from './view-models';
 
 export type { Adjustment, RatesDocument };
+export type { CurrencyRow, KeyKind, KeypadKey, MainScreenModel, MainScreenTexts, StatusLine, TextSize } from './view-models';
 
 export type RefreshStatus = 'idle' | 'loading' | 'error';
 
@@ -34,60 +36,10 @@ export interface AppState {
   readonly unsaved: boolean;
 }
 
-export interface CurrencyRow {
-  code: string;
-  /** The formatted amount, or "—". */
-  value: string;
-  active: boolean;
-  /** The active row's calculation for display; empty without an operator and on other rows. */
-  expression: string;
-  badge: string | null;
-  name: string;
-  /** Flag image key ("./flags/" + key + ".svg"); null shows the code. */
-  flag: string | null;
-  canRemove: boolean;
-  valueSize: { fontSize: string; lineHeight: string };
-  /** Edit mode: the badge or "Market rate", and the main button's accessible name. */
-  rateText: string;
-  rateLabel: string;
-}
-
-export interface StatusLine {
-  offline: boolean;
-  loading: boolean;
-  age: string;
-  /** Everything before the source link, e.g. "Rates updated 5 minutes ago · ". */
-  text: string;
-  source: string | null;
-  sourceUrl: string | null;
-  /** "Changes are not being saved" while the record cannot be written, else null. */
-  notice: string | null;
-}
-
-export interface MainScreenModel {
-  rows: CurrencyRow[];
-  status: StatusLine;
-  /** What the keypad's "." key shows. */
-  decimalLabel: string;
-}
-
 export interface HistoryGroup {
   label: string;
   /** The very entry objects of getState().history. */
   entries: HistoryEntry[];
-}
-
-export type KeyKind = 'num' | 'fn' | 'op' | 'eq';
-
-export interface KeypadKey {
-  /** What the key sends to handleKey: "7", "()", "back", "=". */
-  readonly key: string;
-  /** What it shows; the decimal key shows the locale's separator; empty where an icon stands. */
-  readonly label: string;
-  readonly kind: KeyKind;
-  /** Accessible name. */
-  readonly name: string;
-  readonly icon: 'backspace' | null;
 }
 
 export interface Store {
@@ -134,10 +86,10 @@ export interface Store {
   currentResult(): string | null;
   mainScreen(nowMs?: number): MainScreenModel;
   /** The edit-mode hint and the failed-install toast. */
-  mainScreenTexts(): { readonly editHint: string; readonly installFailed: string };
+  mainScreenTexts(): Readonly<MainScreenTexts>;
   historyGroups(nowMs?: number): HistoryGroup[];
   /** The keypad's twenty keys in grid order, four to a row. */
-  keypadKeys(): readonly KeypadKey[];
+  keypadKeys(): readonly Readonly<KeypadKey>[];
   /** The code above (step -1) or below (step 1) the active one; null at either end. */
   adjacentCurrency(step: -1 | 1): string | null;
   /** The keypad key a keyboard event's key value types ("x" gives "*", "Enter" gives "="), or null. */

@@ -1,0 +1,99 @@
+// The TypeScript of each kind of member, on a fixture that has every kind the page's values have.
+#include "tools/typescript_types.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fixture {
+
+enum class Shade { Light, Dark };
+constexpr std::array<std::string_view, 2> enumNames(Shade) { return {"light", "dark"}; }
+enum class Mark { Star };
+constexpr std::array<std::string_view, 1> enumNames(Mark) { return {"star"}; }
+
+struct Inner {
+  std::string_view text;
+  int count = 0;
+};
+template <class F>
+void fields(const Inner& i, F&& f) {
+  f("text", i.text), f("count", i.count);
+}
+
+struct Outer {
+  bool on = false;
+  std::optional<std::string> note;
+  std::vector<Inner> items;
+  std::optional<Inner> first;
+  std::vector<std::optional<double>> gaps;
+  std::vector<std::vector<std::string>> grid;
+  Shade shade = Shade::Light;
+  std::optional<Mark> mark;
+  std::size_t index = 0;
+};
+template <class F>
+void fields(const Outer& o, F&& f) {
+  f("on", o.on), f("note", o.note), f("items", o.items), f("first", o.first), f("gaps", o.gaps), f("grid", o.grid),
+      f("shade", o.shade), f("mark", o.mark), f("index", o.index), f("label", std::string_view("computed"));
+}
+
+struct HoldsUndeclared {
+  Inner inner;
+};
+template <class F>
+void fields(const HoldsUndeclared& h, F&& f) {
+  f("inner", h.inner);
+}
+
+}  // namespace fixture
+
+namespace cambrel::tools {
+namespace {
+
+TEST(TypeScriptTypes, EachKindOfMemberAsThePageReceivesIt) {
+  TypeScriptTypes types;
+  types.declare<fixture::Outer>("Outer", {"/** Added by the page. */", "extra: Date;"});
+  types.declare<fixture::Inner>("Inner");
+  types.declare<fixture::Shade>("Shade");
+  EXPECT_EQ(types.text(),
+            "export type Outer = {\n"
+            "  on: boolean;\n"
+            "  note: string | null;\n"
+            "  items: Inner[];\n"
+            "  first: Inner | null;\n"
+            "  gaps: (number | null)[];\n"
+            "  grid: string[][];\n"
+            "  shade: Shade;\n"
+            "  mark: 'star' | null;\n"
+            "  index: number;\n"
+            "  label: string;\n"
+            "  /** Added by the page. */\n"
+            "  extra: Date;\n"
+            "};\n"
+            "\n"
+            "export type Inner = {\n"
+            "  text: string;\n"
+            "  count: number;\n"
+            "};\n"
+            "\n"
+            "export type Shade = 'light' | 'dark';\n");
+}
+
+TEST(TypeScriptTypes, AStructWithoutANameOrWithTwoIsRefused) {
+  TypeScriptTypes undeclared;
+  undeclared.declare<fixture::HoldsUndeclared>("HoldsUndeclared");
+  EXPECT_THROW(undeclared.text(), std::logic_error);
+
+  TypeScriptTypes twice;
+  twice.declare<fixture::Inner>("Inner");
+  EXPECT_THROW(twice.declare<fixture::Inner>("Other"), std::logic_error);
+}
+
+}  // namespace
+}  // namespace cambrel::tools
