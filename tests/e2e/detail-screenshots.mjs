@@ -4,44 +4,21 @@
 // the rows above an open keypad and a history entry with a long sum, all at the smallest window.
 // Not a test; run it after changing the look:
 //   node tests/e2e/detail-screenshots.mjs [folder]      (default docs/screenshots/details)
-import { mkdir, writeFile } from "node:fs/promises";
-import { join } from "node:path";
-import { repoRoot, sleep, startEnvironment, waitFor } from "./harness.mjs";
+import { sleep, waitFor } from "./harness.mjs";
 import { By, Key, seed, waitForScreen } from "./page.mjs";
+import { click, takeScreenshots } from "./screenshot-kit.mjs";
 
-const folder = process.argv[2] ?? join(repoRoot, "docs/screenshots/details");
 const english = { LANG: "en_US.UTF-8", LC_ALL: "en_US.UTF-8", GTK_THEME: "Adwaita" };
 const big = "999999999999999*999999999999999";
 const long = "1234567.89+2345678.9*3456789-4567890/5678901+6789012.5";
 const many = ["USD", "EUR", "GBP", "JPY", "CHF", "CAD", "AUD", "SEK"];
-
-async function settle(driver) {
-  await waitFor(
-    () =>
-      driver.executeScript(`
-        const inView = (i) => { const r = i.getBoundingClientRect(); return r.bottom > 0 && r.top < innerHeight; };
-        return [...document.images].filter(inView).every((i) => i.complete) && document.getAnimations().every((a) => a.playState !== "running" || a.effect?.getTiming().iterations === Infinity);`),
-    { what: "a still page" },
-  );
-  await sleep(300);
-}
-
-async function shoot(driver, name) {
-  await settle(driver);
-  await writeFile(join(folder, `${name}.png`), Buffer.from(await driver.takeScreenshot(), "base64"));
-  console.log(`${name}.png`);
-}
 
 async function size(driver, width, height) {
   await driver.manage().window().setRect({ width, height });
   await waitFor(() => driver.executeScript(`return innerWidth === ${width} && innerHeight === ${height}`), { what: `${width} × ${height}` });
 }
 
-const click = async (driver, selector) => (await driver.findElement(By.css(selector))).click();
-
-await mkdir(folder, { recursive: true });
-const env = await startEnvironment();
-try {
+await takeScreenshots("docs/screenshots/details", async ({ env, shoot, save }) => {
   const driver = await env.session({ extraEnv: english });
   await waitForScreen(driver);
   const now = Date.now();
@@ -89,8 +66,7 @@ try {
   await waitFor(() => driver.executeScript(`return document.querySelector("[data-toast]") !== null`), { what: "the copy message" });
   // Past its fade-in, well within its 1600 ms.
   await sleep(400);
-  await writeFile(join(folder, "narrow-copy-message.png"), Buffer.from(await driver.takeScreenshot(), "base64"));
-  console.log("narrow-copy-message.png");
+  await save(driver, "narrow-copy-message");
 
   await click(driver, 'header button[aria-label="History"]');
   await shoot(driver, "narrow-history-long-sum");
@@ -101,6 +77,4 @@ try {
   await driver.actions().sendKeys(...many.slice(1).map(() => Key.ARROW_DOWN)).perform();
   await shoot(driver, "narrow-arrow-to-last");
   await driver.stopDriver();
-} finally {
-  await env.stop();
-}
+});

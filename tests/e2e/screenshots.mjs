@@ -1,12 +1,10 @@
 // Takes the README's screenshots of the real app under Xvfb: the main screen in light and dark, in
 // edit mode, and as the card of a wide window. Not a test; run it after changing the look:
 //   node tests/e2e/screenshots.mjs [folder]      (default docs/screenshots)
-import { mkdir, writeFile } from "node:fs/promises";
-import { join } from "node:path";
-import { repoRoot, sleep, startEnvironment, waitFor } from "./harness.mjs";
+import { sleep, waitFor } from "./harness.mjs";
 import { By, seed, waitForScreen } from "./page.mjs";
+import { takeScreenshots } from "./screenshot-kit.mjs";
 
-const folder = process.argv[2] ?? join(repoRoot, "docs/screenshots");
 const english = { LANG: "en_US.UTF-8", LC_ALL: "en_US.UTF-8" };
 const state = {
   currencies: ["USD", "EUR", "GBP", "JPY", "CHF"],
@@ -21,17 +19,14 @@ async function settle(driver) {
   await sleep(600);
 }
 
-async function shoot(driver, name) {
-  // No button under the pointer, so none shows its hover colour.
-  await driver.actions().move({ x: 1, y: 1 }).perform();
-  await settle(driver);
-  await writeFile(join(folder, `${name}.png`), Buffer.from(await driver.takeScreenshot(), "base64"));
-  console.log(`${name}.png`);
-}
+await takeScreenshots("docs/screenshots", async ({ env, save }) => {
+  const shoot = async (driver, name) => {
+    // No button under the pointer, so none shows its hover colour.
+    await driver.actions().move({ x: 1, y: 1 }).perform();
+    await settle(driver);
+    await save(driver, name);
+  };
 
-await mkdir(folder, { recursive: true });
-const env = await startEnvironment();
-try {
   let driver = await env.session({ extraEnv: { ...english, GTK_THEME: "Adwaita" } });
   await waitForScreen(driver);
   await seed(driver, state);
@@ -46,6 +41,4 @@ try {
   driver = await env.session({ extraEnv: { ...english, GTK_THEME: "Adwaita:dark" } });
   await waitForScreen(driver);
   await shoot(driver, "main-dark");
-} finally {
-  await env.stop();
-}
+});

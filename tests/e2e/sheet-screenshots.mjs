@@ -3,12 +3,10 @@
 // own rate, the history, and a centred sheet on a wide window. Not a test; run it after changing
 // the look:
 //   node tests/e2e/sheet-screenshots.mjs [folder]      (default docs/screenshots)
-import { mkdir, writeFile } from "node:fs/promises";
-import { join } from "node:path";
-import { repoRoot, sleep, startEnvironment, waitFor } from "./harness.mjs";
+import { waitFor } from "./harness.mjs";
 import { By, seed, waitForScreen } from "./page.mjs";
+import { click, takeScreenshots } from "./screenshot-kit.mjs";
 
-const folder = process.argv[2] ?? join(repoRoot, "docs/screenshots");
 // See sheets.test.mjs for the painting threads.
 const english = { LANG: "en_US.UTF-8", LC_ALL: "en_US.UTF-8", WEBKIT_SKIA_GPU_PAINTING_THREADS: "0" };
 
@@ -30,28 +28,9 @@ function state() {
   };
 }
 
-// The images in view have loaded and nothing moves any more.
-async function settle(driver) {
-  await waitFor(
-    () =>
-      driver.executeScript(`
-        const inView = (i) => { const r = i.getBoundingClientRect(); return r.bottom > 0 && r.top < innerHeight; };
-        return [...document.images].filter(inView).every((i) => i.complete) && document.getAnimations().length === 0;`),
-    { what: "a still page" },
-  );
-  await sleep(300);
-}
-
-async function shoot(driver, name) {
-  await settle(driver);
-  await writeFile(join(folder, `${name}.png`), Buffer.from(await driver.takeScreenshot(), "base64"));
-  console.log(`${name}.png`);
-}
-
-const click = async (driver, selector) => (await driver.findElement(By.css(selector))).click();
 const closeSheet = (driver) => click(driver, '[role="dialog"] button[aria-label="Close"]');
 
-async function shootAll(driver, scheme) {
+async function shootAll(driver, scheme, shoot) {
   await waitForScreen(driver);
   await seed(driver, state());
 
@@ -86,14 +65,10 @@ async function shootAll(driver, scheme) {
   await shoot(driver, `picker-wide-${scheme}`);
 }
 
-await mkdir(folder, { recursive: true });
-const env = await startEnvironment();
-try {
+await takeScreenshots("docs/screenshots", async ({ env, shoot }) => {
   for (const [scheme, theme] of [["light", "Adwaita"], ["dark", "Adwaita:dark"]]) {
     const driver = await env.session({ extraEnv: { ...english, GTK_THEME: theme } });
-    await shootAll(driver, scheme);
+    await shootAll(driver, scheme, shoot);
     await driver.stopDriver();
   }
-} finally {
-  await env.stop();
-}
+});
