@@ -13,17 +13,12 @@ list(JOIN _cambrel_domain_parts "." _cambrel_reversed_domain)
 set(CAMBREL_IDENTIFIER "${_cambrel_reversed_domain}.cambrel" CACHE STRING "Application identifier (reverse domain)")
 set(CAMBREL_LEGAL_NOTICE "Copyright © ${CAMBREL_MAKER_NAME}" CACHE STRING "Legal notice line of the executable")
 
-# The three origins the page may fetch rates from; the relay's must match CAMBREL_RATES_URL.
+# The three origins the page may fetch rates from. The relay's is the origin of CAMBREL_RATES_URL,
+# which the host hands to the page, so it is derived here and nowhere else.
 if(NOT CAMBREL_RATES_URL MATCHES "^https://[^/?#]+(/[^?#]*)?$")
   message(FATAL_ERROR "CAMBREL_RATES_URL must be an https address without query: ${CAMBREL_RATES_URL}")
 endif()
 string(REGEX MATCH "^https://[^/]+" _cambrel_relay_origin "${CAMBREL_RATES_URL}")
-# A value derived on an earlier configure follows a changed CAMBREL_RATES_URL; one set by hand stays.
-if(DEFINED CAMBREL_RATES_RELAY_ORIGIN AND (NOT DEFINED _CAMBREL_DERIVED_RELAY_ORIGIN OR
-                                           CAMBREL_RATES_RELAY_ORIGIN STREQUAL "${_CAMBREL_DERIVED_RELAY_ORIGIN}"))
-  set(CAMBREL_RATES_RELAY_ORIGIN "${_cambrel_relay_origin}" CACHE STRING "Origin of the rates relay (page policy)" FORCE)
-endif()
-set(CAMBREL_RATES_RELAY_ORIGIN "${_cambrel_relay_origin}" CACHE STRING "Origin of the rates relay (page policy)")
 set(CAMBREL_RATES_MAKER_ORIGIN "https://api.${CAMBREL_MAKER_DOMAIN}" CACHE STRING "Origin of the maker's rates service (page policy)")
 set(CAMBREL_RATES_PUBLIC_ORIGIN "https://open.er-api.com" CACHE STRING "Origin of the public exchange-rate service (page policy)")
 
@@ -33,21 +28,18 @@ set(CAMBREL_RATES_PUBLIC_ORIGIN "https://open.er-api.com" CACHE STRING "Origin o
 # base-uri, object-src and form-action are closed: the host closes them on its own when a policy set here
 # leaves them out. Every other response gets default-src 'none'.
 set(_cambrel_policy
-  "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self'; connect-src 'self' ipc: ${CAMBREL_RATES_MAKER_ORIGIN} ${CAMBREL_RATES_RELAY_ORIGIN} ${CAMBREL_RATES_PUBLIC_ORIGIN}; script-src 'self' 'wasm-unsafe-eval'; base-uri 'none'; object-src 'none'; form-action 'none'")
-if(DEFINED CAMBREL_PAGE_POLICY AND (NOT DEFINED _CAMBREL_DERIVED_PAGE_POLICY OR
-                                    CAMBREL_PAGE_POLICY STREQUAL "${_CAMBREL_DERIVED_PAGE_POLICY}"))
+  "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self'; connect-src 'self' ipc: ${CAMBREL_RATES_MAKER_ORIGIN} ${_cambrel_relay_origin} ${CAMBREL_RATES_PUBLIC_ORIGIN}; script-src 'self' 'wasm-unsafe-eval'; base-uri 'none'; object-src 'none'; form-action 'none'")
+# A policy derived on an earlier configure follows a changed address; one set by hand stays, also on
+# the first configure.
+if(DEFINED _CAMBREL_DERIVED_PAGE_POLICY AND CAMBREL_PAGE_POLICY STREQUAL "${_CAMBREL_DERIVED_PAGE_POLICY}")
   set(CAMBREL_PAGE_POLICY "${_cambrel_policy}" CACHE STRING "Content security policy of the interface" FORCE)
 endif()
 set(CAMBREL_PAGE_POLICY "${_cambrel_policy}" CACHE STRING "Content security policy of the interface")
-set(_CAMBREL_DERIVED_RELAY_ORIGIN "${_cambrel_relay_origin}" CACHE INTERNAL "")
 set(_CAMBREL_DERIVED_PAGE_POLICY "${_cambrel_policy}" CACHE INTERNAL "")
 
-# The host hands CAMBREL_RATES_URL to the page, which asks it for rates; the policy must let it.
-if(NOT CAMBREL_RATES_RELAY_ORIGIN STREQUAL _cambrel_relay_origin)
-  message(FATAL_ERROR "CAMBREL_RATES_RELAY_ORIGIN (${CAMBREL_RATES_RELAY_ORIGIN}) is not the origin of "
-    "CAMBREL_RATES_URL (${CAMBREL_RATES_URL})")
-endif()
-if(NOT CAMBREL_PAGE_POLICY MATCHES "connect-src [^;]* ${_cambrel_relay_origin}( |;|$)")
+# The page asks the relay for rates; a policy set by hand must let it, as any source of connect-src.
+string(REGEX REPLACE "([][.*+?^$(){}|\\])" "\\\\\\1" _cambrel_relay_pattern "${_cambrel_relay_origin}")
+if(NOT CAMBREL_PAGE_POLICY MATCHES "connect-src( [^;]*)? ${_cambrel_relay_pattern}( |;|$)")
   message(FATAL_ERROR "CAMBREL_PAGE_POLICY's connect-src does not allow the rates relay ${_cambrel_relay_origin}")
 endif()
 set(CAMBREL_TEST_TLS_CERTIFICATE "" CACHE STRING "Test builds only: a server certificate the web view accepts for the relay's host")
