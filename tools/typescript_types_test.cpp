@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fixture {
@@ -51,6 +52,24 @@ void fields(const HoldsUndeclared& h, F&& f) {
   f("inner", h.inner);
 }
 
+struct Table {
+  std::vector<std::pair<std::string, double>> entries;
+};
+template <class F>
+void keyedFields(const Table& t, F&& f) {
+  for (const auto& [key, value] : t.entries) f(key, value);
+}
+
+struct Record {
+  std::string base;
+  std::optional<std::string> source;
+  Table table;
+};
+template <class F>
+void fields(const Record& r, F&& f) {
+  f("base", r.base), f("source", cambrel::omittedWhenEmpty(r.source)), f("table", r.table);
+}
+
 }  // namespace fixture
 
 namespace cambrel::tools {
@@ -58,7 +77,7 @@ namespace {
 
 TEST(TypeScriptTypes, EachKindOfMemberAsThePageReceivesIt) {
   TypeScriptTypes types;
-  types.declare<fixture::Outer>("Outer", {"/** Added by the page. */", "extra: Date;"});
+  types.declare<fixture::Outer>("Outer", Look::Plain, {"/** Added by the page. */", "extra: Date;"});
   types.declare<fixture::Inner>("Inner");
   types.declare<fixture::Shade>("Shade");
   EXPECT_EQ(types.text(),
@@ -83,6 +102,24 @@ TEST(TypeScriptTypes, EachKindOfMemberAsThePageReceivesIt) {
             "};\n"
             "\n"
             "export type Shade = 'light' | 'dark';\n");
+}
+
+TEST(TypeScriptTypes, AFrozenRecordWithAnOmittableMemberAndAMap) {
+  TypeScriptTypes types;
+  types.declare<fixture::Record>("Record", Look::Frozen);
+  types.declareMap("Table", fixture::Table{{{"USD", 1.0}}}, Look::Frozen);
+  EXPECT_EQ(types.text(),
+            "export type Record = {\n"
+            "  readonly base: string;\n"
+            "  readonly source?: string;\n"
+            "  readonly table: Table;\n"
+            "};\n"
+            "\n"
+            "export type Table = Readonly<Record<string, number>>;\n");
+
+  TypeScriptTypes empty;
+  empty.declareMap("Table", fixture::Table{});
+  EXPECT_THROW(empty.text(), std::logic_error) << "an empty sample says nothing of the values";
 }
 
 TEST(TypeScriptTypes, AStructWithoutANameOrWithTwoIsRefused) {

@@ -1,18 +1,13 @@
 // Types of the rates, catalogue, adjustments and formatting part of the core (bindings_rates.cpp and
 // the wrappers in core.mjs). Amounts are plain decimal texts; rates tables are plain objects.
 
-export type CurrencyCode = string;
-/** Units of each currency per 1 USD, in the document's own order. */
-export type RatesMap = Readonly<Record<CurrencyCode, number>>;
+import type { RatesDocument, RatesMap } from './view-models';
 
-/** The same shape in the store's snapshots (store.d.ts), where it is frozen. */
-export interface RatesDocument {
-  readonly base: string;
-  readonly updatedAt: string;
-  readonly source?: string;
-  readonly sourceUrl?: string;
-  readonly rates: RatesMap;
-}
+// The document and its table (code → units per 1 USD, in the document's own order) as the C++ declares
+// them (view-models.d.ts).
+export type { RatesDocument, RatesMap };
+
+export type CurrencyCode = string;
 
 export type Adjustment =
   | { readonly kind: 'fee'; readonly percent: number }
