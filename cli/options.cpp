@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include "engine/alphabet.h"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -151,9 +153,9 @@ Request parseArguments(const std::vector<std::string>& args) {
 
 std::string expressionFromWords(const std::vector<std::string>& words) {
   static constexpr std::array<std::pair<std::string_view, char>, 5> kGlyphs = {{
-      {"\u00D7", '*'},  // ×
-      {"\u00F7", '/'},  // ÷
-      {"\u2212", '-'},  // −
+      {operatorGlyph('*'), '*'},
+      {operatorGlyph('/'), '/'},
+      {operatorGlyph('-'), '-'},
       {"x", '*'},
       {"X", '*'},
   }};

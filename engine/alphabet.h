@@ -15,6 +15,23 @@ constexpr bool isNumberChar(char c) { return isDigit(c) || c == '.'; }
 // The four operators "+", "-", "*" and "/".
 constexpr bool isOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/'; }
 
+// How an operator is shown, on its key and in a formatted expression: "−" (U+2212, not the hyphen),
+// "×", "÷" and "+"; nothing for another character. The terminal also reads these back.
+constexpr std::string_view operatorGlyph(char op) {
+  switch (op) {
+    case '+':
+      return "+";
+    case '-':
+      return "\u2212";
+    case '*':
+      return "\u00D7";
+    case '/':
+      return "\u00F7";
+    default:
+      return {};
+  }
+}
+
 // What the keypad writes: "0"-"9" . + - * / % ( ). The store keeps nothing else.
 constexpr bool isExpressionChar(char c) { return isNumberChar(c) || isOperator(c) || c == '%' || c == '(' || c == ')'; }
 

@@ -1,5 +1,6 @@
 #include "rates/formatting.h"
 
+#include "engine/alphabet.h"
 #include "engine/expression.h"
 #include "rates/conversion.h"
 #include "rates/timestamp.h"
@@ -68,10 +69,7 @@ std::string formatExpression(std::string_view expression, LocaleService& locale)
         break;
       }
       case TokenType::Op: {
-        std::string_view glyph = token.value;
-        if (token.value == "-") glyph = "\u2212";
-        if (token.value == "*") glyph = "\u00D7";
-        if (token.value == "/") glyph = "\u00F7";
+        const std::string_view glyph = operatorGlyph(token.value.front());
         const bool sign = !previous || *previous == TokenType::Op || *previous == TokenType::Lp;
         if (sign) {
           out += glyph;

@@ -1,5 +1,7 @@
 #include "state/input_keys.h"
 
+#include "engine/alphabet.h"
+
 #include <algorithm>
 
 namespace cambrel {
@@ -10,19 +12,19 @@ std::vector<KeypadKey> keypadKeys(std::string_view decimalLabel) {
       {"clear", "C", Fn, "Clear", {}},
       {"()", "( )", Fn, "Brackets", {}},
       {"%", "%", Fn, "Percent", {}},
-      {"/", "\u00F7", Op, "Divide", {}},
+      {"/", std::string(operatorGlyph('/')), Op, "Divide", {}},
       {"7", "7", Num, "7", {}},
       {"8", "8", Num, "8", {}},
       {"9", "9", Num, "9", {}},
-      {"*", "\u00D7", Op, "Multiply", {}},
+      {"*", std::string(operatorGlyph('*')), Op, "Multiply", {}},
       {"4", "4", Num, "4", {}},
       {"5", "5", Num, "5", {}},
       {"6", "6", Num, "6", {}},
-      {"-", "\u2212", Op, "Minus", {}},
+      {"-", std::string(operatorGlyph('-')), Op, "Minus", {}},
       {"1", "1", Num, "1", {}},
       {"2", "2", Num, "2", {}},
       {"3", "3", Num, "3", {}},
-      {"+", "+", Op, "Plus", {}},
+      {"+", std::string(operatorGlyph('+')), Op, "Plus", {}},
       {".", std::string(decimalLabel), Num, "Decimal point", {}},
       {"0", "0", Num, "0", {}},
       {"back", "", Fn, "Backspace (hold to clear)", KeyIcon::Backspace},
