@@ -29,8 +29,9 @@ build-native: build-ui
 	@cmake --build --preset native -j $(JOBS)
 
 # The page's types of the view models, written from their C++ field lists into web/view-models.d.ts;
-# the native tests fail while the file in the tree is not what the field lists say.
-types: build-ui
+# the native tests fail while the file in the tree is not what the field lists say. It needs a built
+# interface (any earlier one) but does not build it, since the page may not type-check until then.
+types: setup
 	@cmake --preset native -DCAMBREL_WERROR=$(WERROR) >/dev/null
 	@cmake --build --preset native -j $(JOBS) --target cambrel-view-types
 	@build/native/tools/cambrel-view-types web/view-models.d.ts
