@@ -101,8 +101,9 @@ try {
   }
   const rows = await driver.executeScript(`return document.querySelectorAll("#root li[data-code]").length`);
   const measured = await driver.executeScript(`return window.__presses`);
+  // Differences of clock readings to the microsecond, so that a step of 0.9999999999999432 ms reads 1.
   const figures = (list, f) => {
-    const sorted = list.map(f).sort((a, b) => a - b);
+    const sorted = list.map((p) => Math.round(f(p) * 1000) / 1000).sort((a, b) => a - b);
     const mean = sorted.reduce((sum, x) => sum + x, 0) / sorted.length;
     return { mean, median: quantile(sorted, 0.5), p95: quantile(sorted, 0.95), max: sorted.at(-1) };
   };
