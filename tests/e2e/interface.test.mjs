@@ -174,6 +174,38 @@ test("in edit mode a row picked up from the keyboard moves, and the calculation 
   await driver.findElement(By.css('button[aria-label="Done editing"]')).click();
 });
 
+// The amounts are written into rows that may have been drawn anew in between: after a reorder, a
+// change of the active row and edit mode, each row must still show its own currency's amount.
+test("every row keeps showing its own amount through typing, a new active row and edit mode", async () => {
+  const rowsForSaved = async () => {
+    localStorage.setItem("cambrel", await driver.executeScript(`return localStorage.getItem("cambrel")`));
+    const store = core.createStore({ locale: "en-US" });
+    store.restoreState();
+    return store.mainScreen().rows.map((r) => ({ code: r.code, value: r.value, expression: r.active ? r.expression : null, active: r.active }));
+  };
+  const showsSaved = async (what) => {
+    await waitFor(async () => JSON.stringify(await rows(driver)) === JSON.stringify(await rowsForSaved()), { what, timeoutMs: 5000 }).catch(async () => {
+      assert.deepEqual(await rows(driver), await rowsForSaved(), what);
+    });
+  };
+  await driver.actions().sendKeys(Key.ESCAPE, "4", "8", "+", "2").perform();
+  await waitFor(async () => (await saved(driver)).expr === "48+2", { what: "the typed sum" });
+  await showsSaved("typed in the reordered list");
+  await driver.findElement(By.css('li[data-code="JPY"] button[aria-pressed]')).click();
+  await waitFor(async () => (await saved(driver)).active === "JPY", { what: "JPY active" });
+  await driver.actions().sendKeys("0").perform();
+  await waitFor(async () => (await saved(driver)).expr.endsWith("0"), { what: "a digit in JPY" });
+  await showsSaved("JPY made active, then typed in");
+  await driver.findElement(By.css('button[aria-label="Edit list"]')).click();
+  await driver.findElement(By.css('button[aria-label="Done editing"]')).click();
+  await showsSaved("after edit mode");
+  await driver.actions().sendKeys(Key.BACK_SPACE).perform();
+  await showsSaved("a backspace after edit mode");
+  await driver.findElement(By.css('li[data-code="EUR"] button[aria-pressed]')).click();
+  await waitFor(async () => (await saved(driver)).active === "EUR", { what: "EUR active again" });
+  await showsSaved("EUR made active again");
+});
+
 test("without a network the status line shows the offline form and the table in use", async () => {
   await waitFor(async () => (await statusText(driver))?.startsWith("Offline \u00B7 rates from "), { what: "the offline line" });
   assert.equal(await driver.executeScript(`return document.querySelector("[data-offline]") !== null`), true);

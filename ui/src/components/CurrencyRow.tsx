@@ -23,9 +23,21 @@ interface Props extends RowActions {
   sortable?: ReturnType<typeof useSortable>;
 }
 
+// What a row draws besides its amounts; the amounts are not drawn but written (showAmounts).
+export function sameRowLook(x: RowModel, y: RowModel): boolean {
+  return (
+    x.code === y.code &&
+    x.active === y.active &&
+    x.badge === y.badge &&
+    x.name === y.name &&
+    x.flag === y.flag &&
+    x.canRemove === y.canRemove &&
+    x.rateText === y.rateText &&
+    x.rateLabel === y.rateLabel
+  );
+}
+
 function sameRow(a: Props, b: Props): boolean {
-  const x = a.row;
-  const y = b.row;
   return (
     a.editing === b.editing &&
     a.sortable === b.sortable &&
@@ -33,19 +45,35 @@ function sameRow(a: Props, b: Props): boolean {
     a.onRemove === b.onRemove &&
     a.onCopy === b.onCopy &&
     a.onEditRate === b.onEditRate &&
-    x.code === y.code &&
-    x.value === y.value &&
-    x.active === y.active &&
-    x.expression === y.expression &&
-    x.badge === y.badge &&
-    x.name === y.name &&
-    x.flag === y.flag &&
-    x.canRemove === y.canRemove &&
-    x.rateText === y.rateText &&
-    x.rateLabel === y.rateLabel &&
-    x.valueSize.fontSize === y.valueSize.fontSize &&
-    x.valueSize.lineHeight === y.valueSize.lineHeight
+    sameRowLook(a.row, b.row)
   );
+}
+
+function setText(element: Element, text: string): void {
+  const node = element.firstChild;
+  if (node instanceof Text) {
+    if (node.data !== text) node.data = text;
+  } else {
+    element.replaceChildren(document.createTextNode(text));
+  }
+}
+
+// Typing changes every row's amount and the active row's calculation, and nothing else in the rows:
+// writing those texts costs a fraction of redrawing ten rows. So the rows draw their amount elements
+// empty, and the screen calls this after every redraw and on every change of the amounts alone.
+export function showAmounts(root: ParentNode, rows: readonly RowModel[]): void {
+  const byCode = new Map(rows.map((row) => [row.code, row]));
+  for (const item of root.querySelectorAll<HTMLElement>("li[data-code]")) {
+    const row = byCode.get(item.dataset.code ?? "");
+    const value = item.querySelector<HTMLElement>("[data-value]");
+    if (!row || !value) continue;
+    setText(value, row.value);
+    if (value.title !== row.value) value.title = row.value;
+    if (value.style.fontSize !== row.valueSize.fontSize) value.style.fontSize = row.valueSize.fontSize;
+    if (value.style.lineHeight !== row.valueSize.lineHeight) value.style.lineHeight = row.valueSize.lineHeight;
+    const expression = item.querySelector("[dir=ltr]");
+    if (expression) setText(expression, row.expression);
+  }
 }
 
 // The flag, code and name change only with the list, not with the amounts; memoised apart, a key
@@ -125,17 +153,14 @@ export const CurrencyRow = memo(function CurrencyRow({ row, editing, sortable, o
               // A long sum gives way at its start, so that the end being typed stays in view: the
               // line runs right to left for the ellipsis only, the sum inside it left to right.
               <span dir="rtl" class="block h-5 max-w-full truncate text-sm text-zinc-500 tabular-nums dark:text-zinc-400">
-                <span dir="ltr">{row.expression}</span>
+                <span dir="ltr" />
               </span>
             )}
+            {/* Its text, title and size are written by showAmounts. */}
             <span
               data-value
-              title={row.value}
               class={`block max-w-full truncate font-semibold tracking-tight tabular-nums ${active ? "" : "text-zinc-700 dark:text-zinc-200"}`}
-              style={row.valueSize}
-            >
-              {row.value}
-            </span>
+            />
           </span>
         )}
       </button>

@@ -2,15 +2,16 @@
 // toast, and the keypad. It owns edit mode, which sheet is open, the toast and the ready update, the
 // global key handler and the screen's timers; every text and number it shows is the core's.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
-import type { Store } from "../../../web/store";
+import type { CurrencyRow as CurrencyRowModel, Store } from "../../../web/store";
 import { haptic } from "../haptics";
 import { useGlobalKeys } from "../hooks/useGlobalKeys";
 import { useNow } from "../hooks/useNow";
 import { useScreenTimers } from "../hooks/useScreenTimers";
-import { useStoreState } from "../hooks/useStoreState";
+import { useMainScreenModel } from "../hooks/useMainScreenModel";
 import { useToast } from "../hooks/useToast";
 import { AddCurrencyButton } from "./AddCurrencyButton";
 import { CurrencyList } from "./CurrencyList";
+import { showAmounts } from "./CurrencyRow";
 import { Header } from "./Header";
 import { Keypad } from "./Keypad";
 import { type SheetName, SheetView } from "../sheets/SheetView";
@@ -27,9 +28,12 @@ interface Props {
 }
 
 export function MainScreen({ store, watchUpdates }: Props) {
-  const state = useStoreState(store);
   const now = useNow();
-  const model = useMemo(() => store.mainScreen(now), [store, state, now]);
+  const list = useRef<HTMLElement>(null);
+  const writeAmounts = useCallback((rows: readonly CurrencyRowModel[]) => {
+    if (list.current) showAmounts(list.current, rows);
+  }, []);
+  const { state, model } = useMainScreenModel(store, now, writeAmounts);
   const keys = useMemo(() => store.keypadKeys(), [store]);
   const texts = useMemo(() => store.mainScreenTexts(), [store]);
   const [editMode, setEditMode] = useState(false);
@@ -40,7 +44,7 @@ export function MainScreen({ store, watchUpdates }: Props) {
   sheetOpen.current = openSheet !== null;
   const keyboardDrag = useRef(false);
 
-  useScreenTimers(store, state);
+  useScreenTimers(store);
   useEffect(() => watchUpdates?.(setReadyUpdate), [watchUpdates]);
 
   const copy = useCallback(
@@ -54,7 +58,6 @@ export function MainScreen({ store, watchUpdates }: Props) {
   );
   // A row made active by the arrows is scrolled into view once drawn (with its expression line),
   // to the nearest edge and not at all when it is in view already.
-  const list = useRef<HTMLElement>(null);
   const reveal = useRef<string | null>(null);
   useGlobalKeys({
     store,
@@ -62,6 +65,8 @@ export function MainScreen({ store, watchUpdates }: Props) {
     onCopy: copy,
     onMoved: (code) => (reveal.current = code),
   });
+  // After every redraw, before the frame: the rows come out of it without their amounts.
+  useLayoutEffect(() => writeAmounts(model.rows));
   useLayoutEffect(() => {
     if (reveal.current !== state.active) return;
     reveal.current = null;

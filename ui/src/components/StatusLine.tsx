@@ -12,9 +12,8 @@ interface Props {
 }
 
 // The core makes a new status object for every key press; the line redraws only when it reads differently.
-function sameStatus({ status: a, onRefresh: f }: Props, { status: b, onRefresh: g }: Props): boolean {
+export function sameStatusLine(a: StatusModel, b: StatusModel): boolean {
   return (
-    f === g &&
     a.offline === b.offline &&
     a.loading === b.loading &&
     a.text === b.text &&
@@ -22,6 +21,10 @@ function sameStatus({ status: a, onRefresh: f }: Props, { status: b, onRefresh: 
     a.sourceUrl === b.sourceUrl &&
     a.notice === b.notice
   );
+}
+
+function sameStatus(a: Props, b: Props): boolean {
+  return a.onRefresh === b.onRefresh && sameStatusLine(a.status, b.status);
 }
 
 export const StatusLine = memo(function StatusLine({ status, onRefresh }: Props) {

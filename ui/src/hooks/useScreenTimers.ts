@@ -4,15 +4,25 @@
 // interval of the core).
 // All of them go when the screen goes.
 import { useEffect } from "preact/hooks";
-import type { AppState, Store } from "../../../web/store";
+import type { Store } from "../../../web/store";
 
 export const historyPauseMs = 3000;
 
-export function useScreenTimers(store: Store, state: AppState): void {
+export function useScreenTimers(store: Store): void {
+  // Watched on the store itself: the screen is not redrawn for every change of the expression.
   useEffect(() => {
-    const timer = setTimeout(() => store.recordHistory(), historyPauseMs);
-    return () => clearTimeout(timer);
-  }, [store, state.expr, state.active]);
+    const record = () => store.recordHistory();
+    let timer = setTimeout(record, historyPauseMs);
+    const unsubscribe = store.subscribe((next, previous) => {
+      if (next.expr === previous.expr && next.active === previous.active) return;
+      clearTimeout(timer);
+      timer = setTimeout(record, historyPauseMs);
+    });
+    return () => {
+      clearTimeout(timer);
+      unsubscribe();
+    };
+  }, [store]);
 
   useEffect(() => {
     store.refreshRates();
