@@ -10,11 +10,33 @@ export type { CambrelCore, Store };
 declare global {
   interface Window {
     cambrelSettings?: { readonly ratesUrl?: string };
+    // Set by compileCore.ts, the entry document's first script.
+    cambrelCoreModule?: Promise<WebAssembly.Module>;
+  }
+}
+
+// The module compiled ahead by the entry document, instantiated with the loader's imports; without it
+// (or should it have failed) the loader fetches and compiles the module itself.
+async function compiledAhead(): Promise<WebAssembly.Module | null> {
+  try {
+    return (await window.cambrelCoreModule) ?? null;
+  } catch {
+    return null;
   }
 }
 
 export async function loadCore(): Promise<CambrelCore> {
-  const core = finishCore(await createCambrelCore());
+  const module = await compiledAhead();
+  // The loader waits for done(); a failed instantiation rejects the load instead, as the loader's own would.
+  let failed: (error: unknown) => void = () => {};
+  const failure = new Promise<never>((_, reject) => (failed = reject));
+  const options = module && {
+    instantiateWasm(imports: WebAssembly.Imports, done: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void) {
+      WebAssembly.instantiate(module, imports).then((instance) => done(instance, module), failed);
+      return {};
+    },
+  };
+  const core = finishCore(await Promise.race([createCambrelCore(options ?? undefined), failure]));
   const ratesUrl = window.cambrelSettings?.ratesUrl;
   if (typeof ratesUrl === "string") core.setRatesAddress(ratesUrl);
   return core;

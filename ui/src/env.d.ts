@@ -3,3 +3,9 @@ declare module "@core/cambrel-core.mjs" {
   const createCambrelCore: (options?: object) => Promise<unknown>;
   export default createCambrelCore;
 }
+
+// The core's module as an address of the interface build (Vite's "?url" suffix).
+declare module "@core/cambrel-core.wasm?url" {
+  const url: string;
+  export default url;
+}

@@ -17,10 +17,12 @@ performance.mark("cambrel:script");
 const typeface = Promise.race([document.fonts.load('1em "Inter Variable"'), new Promise((r) => setTimeout(r, 300))]).catch(
   () => undefined,
 );
+// The host's copy is asked for now, so that its answer crosses while the core starts.
+const copyRead = readRecordCopy();
 const core = await loadCore();
 performance.mark("cambrel:core");
 const store = core.createStore();
-const copy = await readRecordCopy();
+const copy = await copyRead;
 store.restoreState({ copy: copy?.text ?? null, preferCopy: copy?.preferred ?? false });
 performance.mark("cambrel:restored");
 keepRecordCopy(store);
