@@ -4,13 +4,14 @@
 //
 // Per press, from the keydown's time stamp (when the web view got the key):
 //   delivery   until the page's first keydown listener runs;
-//   page work  from there until the key's task has ended and style and layout are done: the
-//              handlers, the store, the redraw (Preact renders in a microtask), the keypress that
-//              follows, and the style and layout the frame would otherwise do. The end is a timer
-//              queued by the keydown, or the frame's animation callback if that comes first;
+//   page work  from there until the page's listeners for the key (keydown and the keypress that
+//              follows) have run, with style and layout forced after them: the handlers, the
+//              store, the redraw (Preact renders in the microtasks after a listener), and the style
+//              and layout that the frame would otherwise do. What else the web process does before
+//              the frame (other tasks, garbage collection) is in the frame's figure;
 //   frame      until a timer queued by the next animation frame runs, i.e. that frame's paint is done.
-// The hooks are timers and animation callbacks of the page itself: a MessageChannel would cross to
-// another process and back, which would count as the page's time.
+// The frame's hook is a timer of the page itself: a MessageChannel would cross to another process and
+// back, which would count as waiting for the frame.
 //
 // Beside the app, in the same run and alternating with it, the same keys go to a bare text line
 // laid over the page that the probe updates instead of the app (the app never sees those keys):
@@ -42,7 +43,6 @@ const probe = `
     else wake = () => { wake = null; done(); };
   };
   const workDone = (p) => {
-    if (p.workEnd !== undefined) return;
     document.body.getBoundingClientRect();
     p.workEnd = performance.now();
   };
@@ -53,10 +53,11 @@ const probe = `
       event.stopImmediatePropagation();
       event.preventDefault();
       bareText.data = bareText.data.length > 30 ? event.key : bareText.data + event.key;
-    }
-    setTimeout(() => workDone(p));
-    requestAnimationFrame(() => {
+      p.scriptEnd = performance.now();
       workDone(p);
+      p.laidOut = p.workEnd;
+    }
+    requestAnimationFrame(() => {
       setTimeout(() => {
         p.frameEnd = performance.now();
         window.__presses[window.__bare ? "bare" : "app"].push(p);
@@ -67,9 +68,17 @@ const probe = `
   for (const type of ["keypress", "keyup"]) {
     addEventListener(type, (event) => { if (window.__bare) { event.stopImmediatePropagation(); event.preventDefault(); } }, true);
   }
-  // Registered after the page's own listener on the same target and phase, so it runs after it
-  // and after the redraw its microtask does.
-  addEventListener("keydown", () => { if (pending) pending.scriptEnd = performance.now(); });
+  // Registered after the page's own listeners on the same target and phase, so they run after them
+  // and after the redraw of their microtasks.
+  addEventListener("keydown", () => {
+    if (!pending) return;
+    pending.scriptEnd = performance.now();
+    workDone(pending);
+    pending.laidOut = pending.workEnd;
+  });
+  addEventListener("keypress", () => {
+    if (pending) workDone(pending);
+  });
   let step = Infinity;
   for (let t0 = performance.now(), last = t0, now = t0; now - t0 < 20; now = performance.now()) {
     if (now !== last) { step = Math.min(step, now - last); last = now; }
@@ -111,7 +120,7 @@ try {
     delivery: (p) => p.start - p.at,
     "page work": (p) => p.workEnd - p.start,
     "  script": (p) => p.scriptEnd - p.start,
-    "  rest": (p) => p.workEnd - p.scriptEnd,
+    "  layout": (p) => p.laidOut - p.scriptEnd,
     frame: (p) => p.frameEnd - p.at,
   };
   const ms = (x) => `${x.toFixed(1)} ms`.padStart(8);
