@@ -58,20 +58,33 @@ function setText(element: Element, text: string): void {
   }
 }
 
+// Where a row shows its amount and, when active, its calculation.
+export interface AmountPlaces {
+  value: HTMLElement;
+  expression: Element | null;
+}
+
+export function findAmountPlaces(root: ParentNode): Map<string, AmountPlaces> {
+  const places = new Map<string, AmountPlaces>();
+  for (const item of root.querySelectorAll<HTMLElement>("li[data-code]")) {
+    const value = item.querySelector<HTMLElement>("[data-value]");
+    if (value) places.set(item.dataset.code ?? "", { value, expression: item.querySelector("[dir=ltr]") });
+  }
+  return places;
+}
+
 // Typing changes every row's amount and the active row's calculation, and nothing else in the rows:
 // writing those texts costs a fraction of redrawing ten rows. So the rows draw their amount elements
 // empty, and the screen calls this after every redraw and on every change of the amounts alone.
-export function showAmounts(root: ParentNode, rows: readonly RowModel[]): void {
-  const byCode = new Map(rows.map((row) => [row.code, row]));
-  for (const item of root.querySelectorAll<HTMLElement>("li[data-code]")) {
-    const row = byCode.get(item.dataset.code ?? "");
-    const value = item.querySelector<HTMLElement>("[data-value]");
-    if (!row || !value) continue;
+export function showAmounts(places: ReadonlyMap<string, AmountPlaces>, rows: readonly RowModel[]): void {
+  for (const row of rows) {
+    const place = places.get(row.code);
+    if (!place) continue;
+    const { value, expression } = place;
     setText(value, row.value);
     if (value.title !== row.value) value.title = row.value;
     if (value.style.fontSize !== row.valueSize.fontSize) value.style.fontSize = row.valueSize.fontSize;
     if (value.style.lineHeight !== row.valueSize.lineHeight) value.style.lineHeight = row.valueSize.lineHeight;
-    const expression = item.querySelector("[dir=ltr]");
     if (expression) setText(expression, row.expression);
   }
 }

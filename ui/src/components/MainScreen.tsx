@@ -11,7 +11,7 @@ import { useMainScreenModel } from "../hooks/useMainScreenModel";
 import { useToast } from "../hooks/useToast";
 import { AddCurrencyButton } from "./AddCurrencyButton";
 import { CurrencyList } from "./CurrencyList";
-import { showAmounts } from "./CurrencyRow";
+import { type AmountPlaces, findAmountPlaces, showAmounts } from "./CurrencyRow";
 import { Header } from "./Header";
 import { Keypad } from "./Keypad";
 import { type SheetName, SheetView } from "../sheets/SheetView";
@@ -30,9 +30,9 @@ interface Props {
 export function MainScreen({ store, watchUpdates }: Props) {
   const now = useNow();
   const list = useRef<HTMLElement>(null);
-  const writeAmounts = useCallback((rows: readonly CurrencyRowModel[]) => {
-    if (list.current) showAmounts(list.current, rows);
-  }, []);
+  // Found again after every redraw, which may have made new elements for them.
+  const amountPlaces = useRef(new Map<string, AmountPlaces>());
+  const writeAmounts = useCallback((rows: readonly CurrencyRowModel[]) => showAmounts(amountPlaces.current, rows), []);
   const { state, model } = useMainScreenModel(store, now, writeAmounts);
   const keys = useMemo(() => store.keypadKeys(), [store]);
   const texts = useMemo(() => store.mainScreenTexts(), [store]);
@@ -66,7 +66,10 @@ export function MainScreen({ store, watchUpdates }: Props) {
     onMoved: (code) => (reveal.current = code),
   });
   // After every redraw, before the frame: the rows come out of it without their amounts.
-  useLayoutEffect(() => writeAmounts(model.rows));
+  useLayoutEffect(() => {
+    amountPlaces.current = list.current ? findAmountPlaces(list.current) : new Map();
+    writeAmounts(model.rows);
+  });
   useLayoutEffect(() => {
     if (reveal.current !== state.active) return;
     reveal.current = null;

@@ -29,6 +29,9 @@ export function useGlobalKeys(options: GlobalKeyOptions): void {
   const latest = useRef(options);
   latest.current = options;
   useEffect(() => {
+    // The core's keyboard map depends on the key's value alone; asked once per value, a key press
+    // makes one call into the core fewer.
+    const keypadKeys = new Map<string, string | null>();
     const onKeyDown = (event: KeyboardEvent) => {
       const { store, standAside, onCopy, onMoved } = latest.current;
       if (standAside() || event.altKey || isTextInput(event.target)) return;
@@ -48,7 +51,11 @@ export function useGlobalKeys(options: GlobalKeyOptions): void {
         }
         return;
       }
-      const key = store.keyboardKey(event.key);
+      let key = keypadKeys.get(event.key);
+      if (key === undefined) {
+        key = store.keyboardKey(event.key);
+        keypadKeys.set(event.key, key);
+      }
       if (key === null) return;
       event.preventDefault();
       store.handleKey(key);
