@@ -6,10 +6,13 @@
 //   delivery   until the page's first keydown listener runs;
 //   page work  from there until the page's listeners for the key (keydown and the keypress that
 //              follows) have run, with style and layout forced after them: the handlers, the
-//              store, the redraw (Preact renders in the microtasks after a listener), and the style
-//              and layout that the frame would otherwise do. What else the web process does before
-//              the frame (other tasks, garbage collection) is in the frame's figure;
-//   frame      until a timer queued by the next animation frame runs, i.e. that frame's paint is done.
+//              store, the redraw (amounts written into the rows, or Preact rendering in the
+//              microtasks after a listener), and the style and layout that the frame would otherwise
+//              do. What else the web process does before the frame (other tasks, garbage collection)
+//              is in the frame's figure;
+//   frame      until a timer queued by the next animation frame runs, i.e. that frame's paint is done:
+//              waiting from the end of the page work to the frame's animation callbacks, and the
+//              frame's rendering from there (style, layout, paint and the hand-over to the compositor).
 // The frame's hook is a timer of the page itself: a MessageChannel would cross to another process and
 // back, which would count as waiting for the frame.
 //
@@ -58,6 +61,7 @@ const probe = `
       p.laidOut = p.workEnd;
     }
     requestAnimationFrame(() => {
+      p.frameStart = performance.now();
       setTimeout(() => {
         p.frameEnd = performance.now();
         window.__presses[window.__bare ? "bare" : "app"].push(p);
@@ -122,6 +126,8 @@ try {
     "  script": (p) => p.scriptEnd - p.start,
     "  layout": (p) => p.laidOut - p.scriptEnd,
     frame: (p) => p.frameEnd - p.at,
+    "  waiting": (p) => p.frameStart - p.workEnd,
+    "  rendering": (p) => p.frameEnd - p.frameStart,
   };
   const ms = (x) => `${x.toFixed(1)} ms`.padStart(8);
   console.log(`key press to next frame, ${presses} presses, ${rows} currencies, load average ${load.toFixed(2)}`);
@@ -129,10 +135,10 @@ try {
   const table = {};
   for (const [name, f] of Object.entries(steps)) {
     table[name] = figures(measured.app, f);
-    const base = name.startsWith(" ") ? null : figures(measured.bare, f);
+    const base = ["  script", "  layout"].includes(name) ? null : figures(measured.bare, f);
     const x = table[name];
     console.log(
-      `  ${name.padEnd(10)} mean ${ms(x.mean)}  median ${ms(x.median)}  p95 ${ms(x.p95)}  max ${ms(x.max)}` +
+      `  ${name.padEnd(11)} mean ${ms(x.mean)}  median ${ms(x.median)}  p95 ${ms(x.p95)}  max ${ms(x.max)}` +
         (base ? `   bare text line: mean ${ms(base.mean)}  p95 ${ms(base.p95)}` : ""),
     );
   }
