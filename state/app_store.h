@@ -33,6 +33,12 @@ struct CopyOutcome {
   bool haptic = false;
 };
 
+// The members the page sees, in its order: web/js_values.h reads them from here.
+template <class F>
+void fields(const CopyOutcome& o, F&& f) {
+  f("toast", o.toast), f("haptic", o.haptic);
+}
+
 // The places the record is kept: the page's storage, and the host's copy beside it.
 enum class SaveTarget { Storage, HostCopy };
 

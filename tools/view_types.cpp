@@ -7,6 +7,7 @@
 //   cambrel-view-types --check web/view-models.d.ts
 #include "rates/rates_document.h"
 #include "rates/rates_map.h"
+#include "state/app_store.h"
 #include "state/history_sheet.h"
 #include "state/input_keys.h"
 #include "state/main_screen.h"
@@ -39,6 +40,7 @@ std::string viewModelTypes() {
   types.declare<cambrel::MainScreenTexts>("MainScreenTexts");
   types.declare<cambrel::KeyKind>("KeyKind");
   types.declare<cambrel::KeypadKey>("KeypadKey");
+  types.declare<cambrel::CopyOutcome>("CopyOutcome");
   // The sheets (web/bindings_sheets.cpp, web/sheets.mjs).
   types.declare<cambrel::PickerRow>("PickerRow");
   types.declare<cambrel::PickerSection>("PickerSection");

@@ -159,12 +159,7 @@ class Store {
   }
 
   void copyValue(const std::string& code, val done) {
-    store_.copyValue(code, [done](CopyOutcome outcome) {
-      val out = val::object();
-      out.set("toast", textOrNull(outcome.toast));
-      out.set("haptic", outcome.haptic);
-      done(out);
-    });
+    store_.copyValue(code, [done](CopyOutcome outcome) { done(jsValue(outcome)); });
   }
 
   val currentResult() {

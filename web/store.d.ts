@@ -3,10 +3,10 @@
 import type {} from './cambrel-core';
 import type { Adjustment, RatesDocument } from './cambrel-rates';
 import type {} from './sheets';
-import type { KeypadKey, MainScreenModel, MainScreenTexts } from './view-models';
+import type { CopyOutcome, KeypadKey, MainScreenModel, MainScreenTexts } from './view-models';
 
 export type { Adjustment, RatesDocument };
-export type { CurrencyRow, KeyKind, KeypadKey, MainScreenModel, MainScreenTexts, StatusLine, TextSize } from './view-models';
+export type { CopyOutcome, CurrencyRow, KeyKind, KeypadKey, MainScreenModel, MainScreenTexts, StatusLine, TextSize } from './view-models';
 
 export type RefreshStatus = 'idle' | 'loading' | 'error';
 
@@ -78,7 +78,7 @@ export interface Store {
   /** The toast text: "Copied 1,234.50 USD", "Could not copy", or null when there was nothing to copy. */
   copyValue(code: string): Promise<string | null>;
   /** The same copy; `haptic` is true when the page should give its success vibration. */
-  copyValueOutcome(code: string): Promise<{ toast: string | null; haptic: boolean }>;
+  copyValueOutcome(code: string): Promise<CopyOutcome>;
   /** Least time between two unforced rates checks; the page asks this often while it is shown. */
   readonly refreshIntervalMs: number;
   hasOperator(text: string): boolean;

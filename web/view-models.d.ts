@@ -62,6 +62,11 @@ export type KeypadKey = {
   icon: 'backspace' | null;
 };
 
+export type CopyOutcome = {
+  toast: string | null;
+  haptic: boolean;
+};
+
 export type PickerRow = {
   code: string;
   name: string;

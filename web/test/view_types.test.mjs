@@ -120,7 +120,7 @@ function store() {
   return s;
 }
 
-test('every value the core hands the page is of its generated type, and every type is met', () => {
+test('every value the core hands the page is of its generated type, and every type is met', async () => {
   const s = store();
   const now = Date.now();
   expectType(s.mainScreen(now), 'MainScreenModel', 'mainScreen()');
@@ -131,6 +131,7 @@ test('every value the core hands the page is of its generated type, and every ty
   expectType(s.historySheet(now), 'HistorySheetModel', 'historySheet()');
   expectType(s.getState().rates, 'RatesDocument', 'getState().rates');
   expectType(core.builtInRates(), 'RatesDocument', 'builtInRates()');
+  expectType(await s.copyValueOutcome('USD'), 'CopyOutcome', 'copyValueOutcome()');
   for (const code of ['EUR', 'GBP', 'USD']) {
     const form = s.openRateEditor(code);
     expectType(form.view(), 'RateEditorView', `${code} editor`);
