@@ -19,7 +19,7 @@ export default defineConfig({
   base: "/",
   // The preset aliases react and react-dom to preact/compat, so @dnd-kit runs on Preact and no React
   // is bundled.
-  plugins: [typecheck(here("tsconfig.json")), preact(), tailwindcss(), shippedFiles({ repo: here(".."), wasmDir }), compileAhead()],
+  plugins: [typecheck(here("tsconfig.json"), here("../web/tsconfig.json")), preact(), tailwindcss(), shippedFiles({ repo: here(".."), wasmDir }), compileAhead()],
   resolve: {
     // "@cambrel/core" is web/core.mjs here and web/cambrel-core.d.ts to the type checker.
     alias: { "@core": wasmDir, "@cambrel/core": here("../web/core.mjs") },
