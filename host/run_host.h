@@ -21,6 +21,8 @@ struct HostOptions {
   // go to onProbe (the start-up benchmark's paint probe).
   std::string probeScript;
   std::function<void(std::string_view)> onProbe;
+  // Web process extensions are loaded from here (the memory benchmark's collector).
+  std::string webExtensionsDirectory;
   // The command line to start again on restart (the executable is always /proc/self/exe).
   std::vector<std::string> restartArguments;
 };

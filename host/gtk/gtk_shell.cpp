@@ -155,6 +155,9 @@ void GtkShell::createContext() {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, commandScheme.c_str());
   trustTestCertificate();
 
+  if (!options_.webExtensionsDirectory.empty()) {
+    webkit_web_context_set_web_extensions_directory(webContext_, options_.webExtensionsDirectory.c_str());
+  }
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(webContext_, TRUE);
     g_signal_connect(webContext_, "automation-started", G_CALLBACK(onAutomationStarted), this);
