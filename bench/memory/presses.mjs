@@ -8,13 +8,9 @@
 // no automation work in the host is counted. A round has been handled once the host's copy of the
 // record holds the expression its last key made.
 //
-// PSS divides a shared page among every process that maps it, so other WebKit programs on the machine
-// lower the file-backed part (the libraries) for as long as they run; the anonymous part is the
-// app's own and is printed beside it.
-//
 //   node bench/memory/presses.mjs [presses, 20000] [rounds, 4] [rest seconds, 10]
 import { createConnection } from "node:net";
-import { existsSync, mkdirSync, readFileSync, readdirSync, readlinkSync, writeFileSync } from "node:fs";
+import { closeSync, existsSync, mkdirSync, openSync, readFileSync, readSync, readdirSync, readlinkSync, writeFileSync } from "node:fs";
 import { loadavg } from "node:os";
 import { join } from "node:path";
 import { startEnvironment, buildDir, sleep, waitFor } from "../../tests/e2e/harness.mjs";
@@ -47,19 +43,53 @@ function appProcesses(hostPid) {
   });
 }
 
-// MiB by process: the PSS and its anonymous (with shared-memory) part.
+// The physical pages each process has resident, from its page map (which needs root: without it every
+// frame number reads as 0 and there is no figure).
+function residentFrames(pid) {
+  const ranges = [];
+  let range;
+  for (const line of readFileSync(`/proc/${pid}/smaps`, "utf8").split("\n")) {
+    const m = /^([0-9a-f]+)-([0-9a-f]+) /.exec(line);
+    if (m) range = [parseInt(m[1], 16) / 4096, parseInt(m[2], 16) / 4096];
+    else if (line.startsWith("Rss:") && !/^Rss:\s+0 kB/.test(line)) ranges.push(range);
+  }
+  const frames = [];
+  const fd = openSync(`/proc/${pid}/pagemap`, "r");
+  try {
+    for (const [first, end] of ranges) {
+      const entries = Buffer.alloc((end - first) * 8);
+      readSync(fd, entries, 0, entries.length, first * 8);
+      for (let i = 0; i < entries.length; i += 8) {
+        const high = entries.readUInt32LE(i + 4);
+        if (high & 0x80000000) frames.push((high & 0x7fffff) * 2 ** 32 + entries.readUInt32LE(i));
+      }
+    }
+  } finally {
+    closeSync(fd);
+  }
+  return frames;
+}
+
+// MiB by process. "PSS" is the kernel's figure: a shared page divided among every process that maps
+// it, so other WebKit programs on the machine lower it (the libraries) for as long as they run.
+// "Alone" divides a shared page among the app's own processes only: the PSS the app has on a machine
+// of its own, which is what the goal is measured on.
 function memory(hostPid) {
-  const zero = () => ({ all: 0, host: 0, web: 0, network: 0 });
-  const out = { pss: zero(), anon: zero() };
-  for (const pid of appProcesses(hostPid)) {
-    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-    const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, "m").exec(rollup)[1]) / 1024;
+  const out = { pss: 0, alone: { all: 0, host: 0, web: 0, network: 0 } };
+  const processes = appProcesses(hostPid).map((pid) => {
     const exe = readlinkSync(`/proc/${pid}/exe`);
     const kind = exe.endsWith("WebKitWebProcess") ? "web" : exe.endsWith("WebKitNetworkProcess") ? "network" : "host";
-    for (const k of [kind, "all"]) {
-      out.pss[k] += field("Pss");
-      out.anon[k] += field("Pss_Anon") + field("Pss_Shmem");
-    }
+    out.pss += Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"))[1]) / 1024;
+    return { kind, frames: residentFrames(pid) };
+  });
+  const mappers = new Map();
+  for (const { frames } of processes) for (const f of frames) mappers.set(f, (mappers.get(f) ?? 0) + 1);
+  if (mappers.size <= 1) throw new Error("the page maps cannot be read: run the benchmark as root");
+  for (const { kind, frames } of processes) {
+    let pages = 0;
+    for (const f of frames) pages += 1 / mappers.get(f);
+    out.alone[kind] += (pages * 4) / 1024;
+    out.alone.all += (pages * 4) / 1024;
   }
   return out;
 }
@@ -94,7 +124,7 @@ const n = (x, width = 7) => x.toFixed(1).padStart(width);
 const columns = (m) => `${n(m.all)}${n(m.host)}${n(m.web)}${n(m.network)}`;
 const heapText = (c) =>
   c ? `  ${n(c.heap.heapSize / 1048576)}${n(c.heap.heapCapacity / 1048576, 9)}${String(c.heap.objectCount).padStart(8)}` : "";
-const show = (label, m, c) => console.log(`  ${label.padEnd(22)}${columns(m.pss)}   ${columns(m.anon)}${heapText(c)}`);
+const show = (label, m, c) => console.log(`  ${label.padEnd(22)}${columns(m.alone)}  ${n(m.pss, 9)}${heapText(c)}`);
 
 try {
   // A returning user's record, which the page takes from the host's copy at its first start.
@@ -138,7 +168,7 @@ try {
   const load = loadavg().map((x) => x.toFixed(2)).join(" ");
   console.log(`${count} key presses in ${seconds.toFixed(0)} s, ${currencies.length} currencies, ${history} history entries kept; load average ${load}`);
   console.log(`MiB; "collected" is after a full JavaScript collection and ${restSeconds} s at rest`);
-  console.log(`  ${"".padEnd(22)}${"PSS: all   host    web network".padStart(28)}   ${"anonymous: all   host    web network".padStart(28)}   js heap capacity objects`);
+  console.log(`  ${"".padEnd(22)}${"PSS alone: all   host    web network".padStart(28)}  kernel's PSS  js heap capacity objects`);
   show("before, at rest", rested);
   show("before, collected", start.m, start.c);
   for (const r of results) {
@@ -147,8 +177,7 @@ try {
   }
   const last = results.at(-1).m;
   const verdict = (ratio) => `${ratio.toFixed(2)} (goal ≤ ${goal}) ${ratio <= goal ? "met" : "NOT MET"}`;
-  console.log(`GOAL PSS after the run and a collection / before: ${verdict(last.pss.all / start.m.pss.all)}`);
-  console.log(`GOAL the same for its anonymous part, which other programs do not divide: ${verdict(last.anon.all / start.m.anon.all)}`);
+  console.log(`GOAL PSS after the run and a collection / before: ${verdict(last.alone.all / start.m.alone.all)}`);
 } finally {
   await env.stop();
 }
