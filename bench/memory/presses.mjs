@@ -8,6 +8,9 @@
 // no automation work in the host is counted. A round has been handled once the host's copy of the
 // record holds the expression its last key made.
 //
+// Beside it, the same presses on a bare web view with a trivial page: what WebKit itself keeps per
+// key press, which the app's own figures are read against.
+//
 //   node bench/memory/presses.mjs [presses, 20000] [rounds, 4] [rest seconds, 10]
 import { createConnection } from "node:net";
 import { closeSync, existsSync, mkdirSync, openSync, readFileSync, readSync, readdirSync, readlinkSync, writeFileSync } from "node:fs";
@@ -165,6 +168,23 @@ try {
   }
   const history = savedRecord().history.length;
 
+  // The same presses on a bare web view showing a trivial page (the start-up benchmark's yardstick),
+  // after the app has gone: what WebKit's own processes keep per key event, with none of the app's code.
+  app.child.kill("SIGTERM");
+  await app.exited;
+  await waitFor(() => appProcesses(app.pid).length === 0, { what: "the app's processes to end" });
+  const bare = env.launch(join(buildDir, "bench/startup/bench-bare-webview"), ["0", "0", "0"]);
+  const bareWindow = await env.waitForWindow(bare.pid);
+  await env.xdotool("windowactivate", "--sync", bareWindow);
+  await sleep(restSeconds * 1000);
+  await press([...cycle, ...cycle, ...cycle, ...cycle, ...cycle]);
+  await sleep(restSeconds * 1000);
+  const bareBefore = memory(bare.pid);
+  await press(Array.from({ length: cyclesPerRound * rounds }, () => cycle).flat());
+  // Nothing on the page says when the keys are handled: the rest is long enough for the queue.
+  await sleep(3 * restSeconds * 1000);
+  const bareAfter = memory(bare.pid);
+
   const load = loadavg().map((x) => x.toFixed(2)).join(" ");
   console.log(`${count} key presses in ${seconds.toFixed(0)} s, ${currencies.length} currencies, ${history} history entries kept; load average ${load}`);
   console.log(`MiB; "collected" is after a full JavaScript collection and ${restSeconds} s at rest`);
@@ -175,7 +195,13 @@ try {
     show(`${r.count}, right after`, r.after);
     show(`${r.count}, collected`, r.m, r.c);
   }
+  show("bare view, before", bareBefore);
+  show(`bare view, ${count} later`, bareAfter);
   const last = results.at(-1).m;
+  const perThousand = (a, b) => ((b - a) / count) * 1000;
+  console.log(`  kept per 1000 presses, MiB: host ${perThousand(start.m.alone.host, last.alone.host).toFixed(2)}, ` +
+    `bare web view's ${perThousand(bareBefore.alone.host, bareAfter.alone.host).toFixed(2)}; ` +
+    `web process ${perThousand(start.m.alone.web, last.alone.web).toFixed(2)}, bare's ${perThousand(bareBefore.alone.web, bareAfter.alone.web).toFixed(2)}`);
   const verdict = (ratio) => `${ratio.toFixed(2)} (goal ≤ ${goal}) ${ratio <= goal ? "met" : "NOT MET"}`;
   console.log(`GOAL PSS after the run and a collection / before: ${verdict(last.alone.all / start.m.alone.all)}`);
 } finally {
