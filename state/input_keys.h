@@ -27,12 +27,13 @@ struct KeypadKey {
   KeyKind kind = KeyKind::Num;
   std::string name;   // accessible name: "Divide", "7"…
   std::optional<KeyIcon> icon;
+  std::optional<std::string> hold;  // what holding the key sends: "clear" on the back key
 };
 
 // The members the page sees, in its order: web/js_values.h reads them from here.
 template <class F>
 void fields(const KeypadKey& k, F&& f) {
-  f("key", k.key), f("label", k.label), f("kind", k.kind), f("name", k.name), f("icon", k.icon);
+  f("key", k.key), f("label", k.label), f("kind", k.kind), f("name", k.name), f("icon", k.icon), f("hold", k.hold);
 }
 
 // In grid order, four to a row. The decimal key shows `decimalLabel` (the locale's separator) but

@@ -24,6 +24,8 @@ TEST(InputKeys, KeypadKeysInGridOrder) {
   EXPECT_EQ(keys[16].name, "Decimal point");
   EXPECT_EQ(keys[18].name, "Backspace (hold to clear)");
   EXPECT_EQ(keys[18].icon, KeyIcon::Backspace);
+  EXPECT_EQ(keys[18].hold, "clear") << "holding backspace clears";
+  EXPECT_EQ(keys[0].hold, std::nullopt);
   EXPECT_EQ(keys[18].label, "");
   EXPECT_EQ(keys[1].label, "( )");
   EXPECT_EQ(keys[1].name, "Brackets");

@@ -60,6 +60,7 @@ export type KeypadKey = {
   kind: KeyKind;
   name: string;
   icon: 'backspace' | null;
+  hold: string | null;
 };
 
 export type CopyOutcome = {

@@ -12,9 +12,9 @@ test('keypadKeys: twenty frozen keys in grid order, the decimal key labelled by 
   assert.equal(keys.length, 20);
   assert.ok(Object.isFrozen(keys) && Object.isFrozen(keys[0]));
   assert.deepEqual(keys.map((k) => k.key).join(' '), 'clear () % / 7 8 9 * 4 5 6 - 1 2 3 + . 0 back =');
-  assert.deepEqual(keys[16], { key: '.', label: ',', kind: 'num', name: 'Decimal point', icon: null });
-  assert.deepEqual(keys[18], { key: 'back', label: '', kind: 'fn', name: 'Backspace (hold to clear)', icon: 'backspace' });
-  assert.deepEqual(keys[19], { key: '=', label: '=', kind: 'eq', name: 'Equals', icon: null });
+  assert.deepEqual(keys[16], { key: '.', label: ',', kind: 'num', name: 'Decimal point', icon: null, hold: null });
+  assert.deepEqual(keys[18], { key: 'back', label: '', kind: 'fn', name: 'Backspace (hold to clear)', icon: 'backspace', hold: 'clear' });
+  assert.deepEqual(keys[19], { key: '=', label: '=', kind: 'eq', name: 'Equals', icon: null, hold: null });
   assert.equal(core.createStore({ locale: 'en-US' }).keypadKeys()[16].label, '.');
 });
 

@@ -37,9 +37,10 @@ function Key({ spec, onPress }: { spec: KeypadKey; onPress: (key: string) => voi
   );
 }
 
-// Holding backspace for 500 ms (or a right click) clears; the click ending that press does nothing.
+// Holding backspace for 500 ms (or a right click) sends its hold key, which clears; the click ending
+// that press does nothing.
 function BackspaceKey({ spec, onPress }: { spec: KeypadKey; onPress: (key: string) => void }) {
-  const longPress = useLongPress(() => onPress("clear"));
+  const longPress = useLongPress(() => onPress(spec.hold ?? spec.key));
   return (
     <button
       type="button"
