@@ -34,7 +34,7 @@ std::string collect() {
   if (!page) return R"({"error":"no page"})";
   WebKitFrame* frame = webkit_web_page_get_main_frame(page);
   // A world of its own, so that the statistics object is not left in the page's; the heap is the same.
-  WebKitScriptWorld* world = webkit_script_world_get_default();
+  static WebKitScriptWorld* const world = webkit_script_world_new();
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   JSGlobalContextRef context = webkit_frame_get_javascript_context_for_script_world(frame, world);
   G_GNUC_END_IGNORE_DEPRECATIONS
