@@ -32,10 +32,11 @@ std::string toJson(JSContextRef context, JSValueRef value) {
 
 std::string collect() {
   if (!page) return R"({"error":"no page"})";
-  WebKitFrame* frame = webkit_web_page_get_main_frame(page);
   // A world of its own, so that the statistics object is not left in the page's; the heap is the same.
   static WebKitScriptWorld* const world = webkit_script_world_new();
+  // The C API's context, which the collection needs, only comes through these deprecated calls.
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  WebKitFrame* frame = webkit_web_page_get_main_frame(page);
   JSGlobalContextRef context = webkit_frame_get_javascript_context_for_script_world(frame, world);
   G_GNUC_END_IGNORE_DEPRECATIONS
   if (!context) return R"({"error":"no context"})";
