@@ -9,6 +9,7 @@
 // all its processes once idle.
 import { spawn } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
+import { loadavg } from "node:os";
 import { join } from "node:path";
 import { startEnvironment, buildDir, sleep } from "../../tests/e2e/harness.mjs";
 import { loadCore } from "../../web/node.mjs";
@@ -154,6 +155,8 @@ try {
   const bare = { binary: tool("bench-bare-webview"), args: colour.map(String) };
   await once(env, bare, colour);
 
+  // On a shared machine the figures move with the load: it goes beside them, before and after the runs.
+  const loadBefore = loadavg()[0];
   const results = { host: [], bare: [] };
   const programs = { host, bare };
   for (let i = 0; i < runs; i++) {
@@ -172,7 +175,9 @@ try {
   const h = summary(results.host);
   const b = summary(results.bare);
 
+  const loadAfter = loadavg()[0];
   console.log(`start-up from exec, median of ${runs} alternating starts each (returning user: ${currencies.length} currencies, full history)`);
+  console.log(`load average ${loadBefore.toFixed(2)} before the runs, ${loadAfter.toFixed(2)} after`);
   console.log(`${"".padEnd(34)} ${"cambrel".padStart(10)} ${"bare".padStart(10)}`);
   for (const k of Object.keys(h.split)) console.log(`  ${k.padEnd(32)} ${ms(h.split[k])} ${ms(b.split[k])}`);
   console.log(`  ${"main screen visible (X display)".padEnd(32)} ${ms(h.visible)} ${ms(b.visible)}`);
