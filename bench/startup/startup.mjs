@@ -6,13 +6,14 @@
 // returning user's data folder (ten currencies, a full history), given to it once before the runs.
 // The probe in both pages reports the split: web process ready (the navigation's time origin),
 // document, scripts, wasm, restore, render, first frame, fonts. Memory is the PSS of each program and
-// all its processes once idle.
+// all its processes once idle, a page they share divided among them alone, as on a machine of its own.
 import { spawn } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
 import { loadavg } from "node:os";
 import { join } from "node:path";
 import { startEnvironment, buildDir, sleep } from "../../tests/e2e/harness.mjs";
 import { loadCore } from "../../web/node.mjs";
+import { pssAlone } from "../resident_pages.mjs";
 
 const runs = Number(process.env.BENCH_RUNS ?? 9);
 const idleMs = Number(process.env.BENCH_IDLE_MS ?? 3000);
@@ -54,18 +55,22 @@ function descendants(root) {
   return all;
 }
 
-// PSS in MiB by process kind: the program itself, the web process, the network process, the rest.
+// PSS in MiB by process kind (the program itself, the web process, the network process, the rest), a
+// page shared among them divided among them alone; "kernel" is the kernel's own PSS of all of them,
+// which other WebKit programs on the machine lower.
 function pssByKind(pids, self) {
-  const kinds = { program: 0, web: 0, network: 0, other: 0 };
+  const processes = [];
+  let kernel = 0;
   for (const pid of pids) {
     try {
       const kib = Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"))[1]);
       const comm = readFileSync(`/proc/${pid}/comm`, "utf8").trim();
       const kind = pid === self ? "program" : comm.startsWith("WebKitWebProces") ? "web" : comm.startsWith("WebKitNetworkP") ? "network" : "other";
-      kinds[kind] += kib / 1024;
+      kernel += kib / 1024;
+      processes.push({ pid, kind });
     } catch {}
   }
-  return kinds;
+  return { program: 0, web: 0, network: 0, other: 0, ...pssAlone(processes), kernel };
 }
 
 function lines(child, onLine) {
@@ -135,6 +140,7 @@ const median = (xs) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 const total = (m) => m.program + m.web + m.network + m.other;
+const kinds = ["program", "web", "network", "other"];
 const ms = (x) => (x === null ? "      -" : `${x.toFixed(1).padStart(7)} ms`);
 const mib = (x) => `${x.toFixed(1).padStart(6)} MiB`;
 
@@ -169,8 +175,9 @@ try {
   const summary = (rs) => ({
     visible: median(rs.map((r) => r.visible)),
     split: Object.fromEntries(Object.keys(rs[0].split).map((k) => [k, median(rs.map((r) => r.split[k]))])),
-    memory: Object.fromEntries(Object.keys(rs[0].memory).map((k) => [k, median(rs.map((r) => r.memory[k]))])),
+    memory: Object.fromEntries(kinds.map((k) => [k, median(rs.map((r) => r.memory[k]))])),
     pss: median(rs.map((r) => total(r.memory))),
+    kernel: median(rs.map((r) => r.memory.kernel)),
   });
   const h = summary(results.host);
   const b = summary(results.bare);
@@ -181,9 +188,10 @@ try {
   console.log(`${"".padEnd(34)} ${"cambrel".padStart(10)} ${"bare".padStart(10)}`);
   for (const k of Object.keys(h.split)) console.log(`  ${k.padEnd(32)} ${ms(h.split[k])} ${ms(b.split[k])}`);
   console.log(`  ${"main screen visible (X display)".padEnd(32)} ${ms(h.visible)} ${ms(b.visible)}`);
-  console.log(`idle PSS ${idleMs / 1000} s after the probe, median`);
-  for (const k of Object.keys(h.memory)) console.log(`  ${k.padEnd(32)} ${mib(h.memory[k])} ${mib(b.memory[k])}`);
+  console.log(`idle PSS ${idleMs / 1000} s after the probe, median, shared pages divided among the program's own processes`);
+  for (const k of kinds) console.log(`  ${k.padEnd(32)} ${mib(h.memory[k])} ${mib(b.memory[k])}`);
   console.log(`  ${"all processes".padEnd(32)} ${mib(h.pss)} ${mib(b.pss)}`);
+  console.log(`  ${"all processes, kernel's PSS".padEnd(32)} ${mib(h.kernel)} ${mib(b.kernel)}`);
   console.log(`  Cambrel's own share (cambrel - bare): ${mib(h.pss - b.pss)} (program ${mib(h.memory.program - b.memory.program)}, web process ${mib(h.memory.web - b.memory.web)})`);
   const visibleRatio = h.visible / b.visible;
   const memoryRatio = h.pss / b.pss;
