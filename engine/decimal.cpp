@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -37,10 +38,32 @@ Coefficient scaleUp(const Coefficient& c, std::int64_t digits) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether a non-negative coefficient fits one 64-bit word, where plain integer arithmetic is far
+// cheaper than the big-integer routines (in WebAssembly they emulate 128-bit words).
+bool fitsWord(const Coefficient& magnitude) { return magnitude.is_zero() || msb(magnitude) < 64; }
+
+// The decimal digits of a non-negative coefficient.
+std::string digitsOf(const Coefficient& magnitude) {
+  if (!fitsWord(magnitude)) return magnitude.str();
+  char buffer[24];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude.convert_to<std::uint64_t>()).ptr;
+  return std::string(buffer, end);
+}
+
 // |c| / 10^digits rounded half-up on the magnitude, keeping the sign of c.
 Coefficient divideRounded(const Coefficient& c, std::int64_t digits) {
-  const Coefficient divisor = powerOfTen(digits);
   Coefficient magnitude = abs(c);
+  if (digits <= 19 && fitsWord(magnitude)) {
+    std::uint64_t divisor = 1;
+    for (std::int64_t i = 0; i < digits; ++i) divisor *= 10;
+    const auto value = magnitude.convert_to<std::uint64_t>();
+    std::uint64_t quotient = value / divisor;
+    const std::uint64_t remainder = value % divisor;
+    if (remainder >= divisor - remainder) ++quotient;
+    Coefficient out(quotient);
+    return c < 0 ? Coefficient(-out) : out;
+  }
+  const Coefficient divisor = powerOfTen(digits);
   Coefficient remainder;
   Coefficient quotient;
   divide_qr(magnitude, divisor, quotient, remainder);
@@ -170,7 +193,7 @@ Decimal Decimal::round(int places) const {
 
 std::string Decimal::toFixed() const {
   if (isZero()) return "0";
-  std::string digits = Coefficient(abs(coefficient_)).str();
+  std::string digits = digitsOf(abs(coefficient_));
   std::int64_t exponent = exponent_;
   // Trailing zeros of the coefficient move into the exponent, so "2.50" prints as "2.5".
   std::size_t zeros = 0;
@@ -201,7 +224,7 @@ std::string Decimal::toFixed() const {
 
 std::string Decimal::toFixed(int places) const {
   const Decimal rounded = round(places);
-  std::string digits = Coefficient(abs(rounded.coefficient_)).str();
+  std::string digits = rounded.isZero() ? std::string("0") : digitsOf(abs(rounded.coefficient_));
   // Bring the coefficient to exactly `places` fraction digits.
   const std::int64_t pad = rounded.exponent_ + places;
   if (rounded.isZero()) {
@@ -234,7 +257,7 @@ bool Decimal::absBelowOne() const {
 double Decimal::toNumber() const {
   if (isZero()) return 0.0;
   // strtod rounds correctly; the text has no decimal point, so the C locale's separator never matters.
-  const std::string text = coefficient_.str() + "e" + std::to_string(exponent_);
+  const std::string text = (isNegative() ? "-" : "") + digitsOf(abs(coefficient_)) + "e" + std::to_string(exponent_);
   return std::strtod(text.c_str(), nullptr);
 }
 

@@ -103,7 +103,7 @@ const icu::number::LocalizedNumberFormatter& IcuLocaleService::fractionFormatter
   return it->second;
 }
 
-std::string IcuLocaleService::formatDecimal(std::string_view numeral, int minFraction, int maxFraction) {
+std::string IcuLocaleService::platformFormatDecimal(std::string_view numeral, int minFraction, int maxFraction) {
   UErrorCode status = U_ZERO_ERROR;
   const auto formatted = fractionFormatter(minFraction, maxFraction)
                              .formatDecimal(icu::StringPiece(numeral.data(), static_cast<int32_t>(numeral.size())), status);
@@ -111,8 +111,6 @@ std::string IcuLocaleService::formatDecimal(std::string_view numeral, int minFra
   const auto text = formatted.toString(status);
   return U_SUCCESS(status) ? utf8(text) : std::string(numeral);
 }
-
-std::string IcuLocaleService::formatWholeNumber(std::string_view digits) { return formatDecimal(digits, 0, 0); }
 
 std::optional<std::string> IcuLocaleService::decimalSeparator() {
   if (!decimalSeparator_) {

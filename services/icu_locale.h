@@ -28,8 +28,7 @@ class IcuLocaleService final : public LocaleService {
 
   std::string languageTag() override;
   Result<std::optional<std::string>> likelyRegion(std::string_view tag) override;
-  std::string formatDecimal(std::string_view numeral, int minFraction, int maxFraction) override;
-  std::string formatWholeNumber(std::string_view digits) override;
+  std::string platformFormatDecimal(std::string_view numeral, int minFraction, int maxFraction) override;
   std::optional<std::string> decimalSeparator() override;
   std::string formatSignificant(double value, int maxSignificant) override;
   std::string relativeTime(int count, RelativeUnit unit) override;

@@ -7,6 +7,8 @@
 #include <unicode/timezone.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace cambrel {
 namespace {
@@ -114,6 +116,72 @@ TEST(IcuLocale, ExactDecimalsKeepEveryDigit) {
   EXPECT_EQ(locale.formatWholeNumber(digits), grouped);
   EXPECT_EQ(locale.formatDecimal(digits + ".12345678", 2, 8), grouped + ".12345678");
   EXPECT_EQ(locale.formatDecimal("0.1000", 2, 4), "0.10");
+}
+
+// Every length of integer part up to 40 digits, both signs, every number of places up to `maxFraction`.
+std::vector<std::string> generatedNumerals(int maxFraction) {
+  std::vector<std::string> out;
+  for (int length = 1; length <= 40; ++length) {
+    std::string integer;
+    for (int i = 0; i < length; ++i) integer += static_cast<char>('1' + (i * 7 + length) % 9);
+    for (int places = 0; places <= maxFraction; ++places) {
+      std::string numeral = (length + places) % 2 == 0 ? "-" + integer : integer;
+      if (places > 0) numeral += "." + std::string(static_cast<std::size_t>(places - 1), '0') + "7";
+      out.push_back(std::move(numeral));
+    }
+  }
+  return out;
+}
+
+TEST(IcuLocale, WrittenDecimalsAreIcusOwn) {
+  const Json& table = kCases["writtenDecimals"];
+  for (const std::string tag : table["locales"]) {
+    auto& locale = testing::icuLocale(tag);
+    for (const auto& pair : table["pairs"]) {
+      const int min = pair[0];
+      const int max = pair[1];
+      SCOPED_TRACE(tag + " " + pair.dump());
+      EXPECT_TRUE(locale.writesDecimals(min, max)) << "the symbols do not reproduce ICU's text";
+      std::vector<std::string> numerals = generatedNumerals(max);
+      for (const std::string numeral : table["numerals"]) numerals.push_back(numeral);
+      for (const std::string& numeral : numerals) {
+        EXPECT_EQ(locale.formatDecimal(numeral, min, max), locale.platformFormatDecimal(numeral, min, max)) << numeral;
+      }
+    }
+  }
+  // The C locale is ICU's en_US_POSIX, which stands for plain en-US.
+  const icu::Locale before = icu::Locale::getDefault();
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale::setDefault(icu::Locale("en", "US", "POSIX"), status);
+  IcuLocaleService posix;
+  icu::Locale::setDefault(before, status);
+  EXPECT_EQ(posix.languageTag(), "en-US");
+  EXPECT_TRUE(posix.writesDecimals(2, 2));
+  EXPECT_EQ(posix.formatDecimal("-1234567.5", 2, 2), "-1,234,567.50");
+}
+
+// A platform that writes what the symbols cannot model keeps its own texts.
+TEST(IcuLocale, SymbolsRefuseWhatTheyCannotWrite) {
+  const auto fixed = [](std::string text) {
+    return [text](std::string_view numeral, int, int) { return numeral == "1" ? text : std::string(numeral); };
+  };
+  EXPECT_EQ(NumberSymbols::read(fixed("")), std::nullopt);
+  EXPECT_EQ(NumberSymbols::read(fixed("+1")), std::nullopt) << "a sign on positive numbers";
+  // Grouping that changes size more than once.
+  const auto irregular = [](std::string_view numeral, int, int) {
+    if (numeral.size() == 22) return std::string("1,2345,678901,2345678,9012");
+    return std::string(numeral);
+  };
+  EXPECT_EQ(NumberSymbols::read(irregular), std::nullopt);
+
+  const auto plain = NumberSymbols::read([](std::string_view numeral, int, int) { return std::string(numeral); });
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(plain->primaryGroup, 0);
+  for (const char* numeral : {"", "-", "1.", ".5", "+1", "1e5", "1.2.3", " 1", "1,000", "0.123"}) {
+    EXPECT_EQ(plain->format(numeral, 0, 2), std::nullopt) << numeral;
+  }
+  EXPECT_EQ(plain->format("0012.300", 0, 2), "12.3");
+  EXPECT_EQ(plain->format("12", 2, 1), std::nullopt);
 }
 
 TEST(IcuLocale, TagsAndTheProcessLocale) {

@@ -1,7 +1,70 @@
 #include "services/locale.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace cambrel {
 namespace {
+
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A platform text as the digits it shows (by value) and the texts between them, in order.
+struct Segment {
+  int digit = -1;  // -1: `text` is what stands between digits
+  std::string text;
+};
+
+std::optional<std::vector<Segment>> segments(std::string_view text, const std::array<std::string, 10>& digits) {
+  std::vector<Segment> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    int found = -1;
+    for (int d = 0; d < 10; ++d) {
+      if (text.substr(i, digits[d].size()) == digits[d]) {
+        found = d;
+        break;
+      }
+    }
+    if (found >= 0) {
+      out.push_back(Segment{found, {}});
+      i += digits[found].size();
+      continue;
+    }
+    if (out.empty() || out.back().digit >= 0) out.push_back(Segment{});
+    out.back().text += text[i++];
+  }
+  return out;
+}
+
+// The numbers the symbols are proven on for one pair of fraction digits: every length of integer
+// part around the group sizes and far beyond, both signs, zeros, fractions from none to the most,
+// trailing zeros that must go.
+[[gnu::cold]] std::vector<std::string> probes(int minFraction, int maxFraction) {
+  static constexpr std::string_view kDigits = "9876543210123456789098765";
+  std::vector<std::string> out = {"0", "-0", "1000", "10000", "100000", "-1000", "-10000"};
+  const int lengths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 16, 19, 23};
+  int k = 0;
+  for (const int length : lengths) {
+    const std::size_t start = static_cast<std::size_t>(k % 9);
+    std::string numeral = k % 2 == 1 ? "-" : "";
+    numeral += kDigits.substr(start, static_cast<std::size_t>(length));
+    const int places = maxFraction == 0 ? 0 : k % (maxFraction + 1);
+    if (places > 0) {
+      numeral += '.';
+      numeral += kDigits.substr(static_cast<std::size_t>(k % 7), static_cast<std::size_t>(places));
+      if (k % 3 == 0) numeral.back() = '0';
+    }
+    out.push_back(std::move(numeral));
+    ++k;
+  }
+  if (maxFraction > 0) {
+    out.push_back("-0." + std::string(static_cast<std::size_t>(maxFraction), '0'));
+    out.push_back("12." + std::string(static_cast<std::size_t>(maxFraction), '0'));
+    out.push_back("-1234." + std::string(static_cast<std::size_t>(maxFraction - 1), '0') + "5");
+  }
+  if (minFraction > 0) out.push_back("7." + std::string(static_cast<std::size_t>(minFraction), '1'));
+  return out;
+}
 
 // Currency codes are three ASCII letters in any case, as Intl accepts them; both platforms are
 // asked in upper case.
@@ -16,6 +79,154 @@ std::optional<std::string> currencyKey(std::string_view code) {
 }
 
 }  // namespace
+
+// Once per locale, so kept small rather than fast.
+[[gnu::cold]] std::optional<NumberSymbols> NumberSymbols::read(const Platform& platform) {
+  NumberSymbols symbols;
+  for (int d = 0; d < 10; ++d) {
+    symbols.digits[d] = platform(std::string(1, static_cast<char>('0' + d)), 0, 0);
+    if (symbols.digits[d].empty()) return std::nullopt;
+  }
+  // Each digit must read as itself and no other.
+  for (int a = 0; a < 10; ++a) {
+    for (int b = 0; b < 10; ++b) {
+      if (a != b && symbols.digits[b].starts_with(symbols.digits[a])) return std::nullopt;
+    }
+  }
+
+  // Digits, separators between them and nothing around them.
+  constexpr std::string_view kLong = "1234567890123456789012";
+  const auto grouped = segments(platform(kLong, 0, 0), symbols.digits);
+  if (!grouped || grouped->empty() || grouped->front().digit < 0 || grouped->back().digit < 0) return std::nullopt;
+  std::string shown;
+  std::vector<int> runs = {0};
+  for (const Segment& segment : *grouped) {
+    if (segment.digit >= 0) {
+      shown += static_cast<char>('0' + segment.digit);
+      ++runs.back();
+      continue;
+    }
+    if (symbols.group.empty()) symbols.group = segment.text;
+    if (segment.text != symbols.group) return std::nullopt;
+    runs.push_back(0);
+  }
+  if (shown != kLong) return std::nullopt;
+  if (runs.size() > 1) {
+    symbols.primaryGroup = runs.back();
+    symbols.secondaryGroup = runs.size() > 2 ? runs[runs.size() - 2] : symbols.primaryGroup;
+    for (std::size_t i = 1; i + 1 < runs.size(); ++i) {
+      if (runs[i] != symbols.secondaryGroup) return std::nullopt;
+    }
+    if (runs.front() > symbols.secondaryGroup || symbols.primaryGroup <= 0 || symbols.secondaryGroup <= 0) return std::nullopt;
+    symbols.minimumGrouping = 0;
+    for (int extra = 1; extra <= 3 && symbols.minimumGrouping == 0; ++extra) {
+      const std::string power = "1" + std::string(static_cast<std::size_t>(symbols.primaryGroup + extra - 1), '0');
+      const auto parts = segments(platform(power, 0, 0), symbols.digits);
+      if (parts && parts->size() > static_cast<std::size_t>(symbols.primaryGroup + extra)) symbols.minimumGrouping = extra;
+    }
+    if (symbols.minimumGrouping == 0) return std::nullopt;
+  }
+
+  const auto negative = segments(platform("-1", 0, 0), symbols.digits);
+  if (!negative) return std::nullopt;
+  bool seen = false;
+  for (const Segment& segment : *negative) {
+    if (segment.digit == 1 && !seen) {
+      seen = true;
+    } else if (segment.digit >= 0) {
+      return std::nullopt;
+    } else {
+      (seen ? symbols.minusSuffix : symbols.minusPrefix) = segment.text;
+    }
+  }
+  if (!seen || (symbols.minusPrefix.empty() && symbols.minusSuffix.empty())) return std::nullopt;
+
+  const auto fraction = segments(platform("1.5", 1, 1), symbols.digits);
+  if (!fraction || fraction->size() != 3 || (*fraction)[0].digit != 1 || (*fraction)[2].digit != 5) return std::nullopt;
+  symbols.decimal = (*fraction)[1].text;
+  return symbols;
+}
+
+std::optional<std::string> NumberSymbols::format(std::string_view numeral, int minFraction, int maxFraction) const {
+  if (minFraction < 0 || minFraction > maxFraction) return std::nullopt;
+  std::size_t i = 0;
+  const bool negative = !numeral.empty() && numeral[0] == '-';
+  if (negative) ++i;
+  const std::size_t intStart = i;
+  while (i < numeral.size() && isAsciiDigit(numeral[i])) ++i;
+  std::string_view integer = numeral.substr(intStart, i - intStart);
+  std::string_view fraction;
+  if (i < numeral.size() && numeral[i] == '.') {
+    const std::size_t fracStart = ++i;
+    while (i < numeral.size() && isAsciiDigit(numeral[i])) ++i;
+    fraction = numeral.substr(fracStart, i - fracStart);
+    if (fraction.empty()) return std::nullopt;
+  }
+  if (integer.empty() || i != numeral.size()) return std::nullopt;
+  while (integer.size() > 1 && integer.front() == '0') integer.remove_prefix(1);
+  while (fraction.size() > static_cast<std::size_t>(minFraction) && fraction.back() == '0') fraction.remove_suffix(1);
+  if (fraction.size() > static_cast<std::size_t>(maxFraction)) return std::nullopt;
+
+  std::string out;
+  out.reserve(integer.size() * 4 + static_cast<std::size_t>(maxFraction) * 3 + 16);
+  if (negative) out += minusPrefix;
+  const std::size_t n = integer.size();
+  const auto primary = static_cast<std::size_t>(primaryGroup);
+  const auto secondary = static_cast<std::size_t>(secondaryGroup);
+  const bool grouping = primary > 0 && n >= primary + static_cast<std::size_t>(minimumGrouping);
+  // Digits left of each separator: the first group may be short, then secondary groups, then the primary.
+  std::size_t nextBreak = n;
+  if (grouping) {
+    const std::size_t rest = n - primary;
+    nextBreak = rest % secondary == 0 ? secondary : rest % secondary;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    if (grouping && k == nextBreak) {
+      out += group;
+      nextBreak += n - k > primary ? secondary : primary;
+    }
+    out += digits[static_cast<std::size_t>(integer[k] - '0')];
+  }
+  const std::size_t places = std::max(fraction.size(), static_cast<std::size_t>(minFraction));
+  if (places > 0) {
+    out += decimal;
+    for (std::size_t k = 0; k < places; ++k) out += digits[k < fraction.size() ? static_cast<std::size_t>(fraction[k] - '0') : 0];
+  }
+  if (negative) out += minusSuffix;
+  return out;
+}
+
+std::string LocaleService::formatDecimal(std::string_view numeral, int minFraction, int maxFraction) {
+  if (auto written = writtenDecimal(numeral, minFraction, maxFraction)) return std::move(*written);
+  return platformFormatDecimal(numeral, minFraction, maxFraction);
+}
+
+bool LocaleService::writesDecimals(int minFraction, int maxFraction) {
+  if (!symbols_) {
+    symbols_ = NumberSymbols::read([this](std::string_view numeral, int min, int max) {
+      return platformFormatDecimal(numeral, min, max);
+    });
+  }
+  if (!*symbols_) return false;
+  const auto key = std::make_pair(minFraction, maxFraction);
+  if (auto it = proven_.find(key); it != proven_.end()) return it->second;
+  const bool same = provesSymbols(**symbols_, minFraction, maxFraction);
+  proven_.emplace(key, same);
+  return same;
+}
+
+bool LocaleService::provesSymbols(const NumberSymbols& symbols, int minFraction, int maxFraction) {
+  for (const std::string& numeral : probes(minFraction, maxFraction)) {
+    const auto written = symbols.format(numeral, minFraction, maxFraction);
+    if (!written || *written != platformFormatDecimal(numeral, minFraction, maxFraction)) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> LocaleService::writtenDecimal(std::string_view numeral, int minFraction, int maxFraction) {
+  if (!writesDecimals(minFraction, maxFraction)) return std::nullopt;
+  return (*symbols_)->format(numeral, minFraction, maxFraction);
+}
 
 Result<int> LocaleService::currencyDigits(std::string_view code) {
   auto key = currencyKey(code);

@@ -7,11 +7,15 @@
 
 #include "base/result.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace cambrel {
 
@@ -27,6 +31,29 @@ struct LocalDay {
   int day = 0;
   std::int64_t midnightMs = 0;
   bool operator==(const LocalDay&) const = default;
+};
+
+// How a locale writes plain decimal numbers, read back from its platform's own texts: the ten digits,
+// the separators, the minus sign's parts and the grouping (3 for "1,234,567", 3 then 2 for
+// "12,34,567"; grouped only from 5 digits where the minimum grouping is 2, as "1234" in Spanish).
+struct NumberSymbols {
+  std::array<std::string, 10> digits;
+  std::string decimal;
+  std::string group;
+  std::string minusPrefix;
+  std::string minusSuffix;
+  int primaryGroup = 0;  // 0: never grouped
+  int secondaryGroup = 0;
+  int minimumGrouping = 1;
+
+  // `platform` formats a numeral with (minFraction, maxFraction) as LocaleService::formatDecimal does.
+  // No value when its texts do not read as this model of a number.
+  using Platform = std::function<std::string(std::string_view, int, int)>;
+  static std::optional<NumberSymbols> read(const Platform& platform);
+
+  // formatDecimal's text from these symbols; no value for a numeral outside -?digits(.digits)? or
+  // with more than `maxFraction` places, which only the platform rounds.
+  std::optional<std::string> format(std::string_view numeral, int minFraction, int maxFraction) const;
 };
 
 class LocaleService {
@@ -48,9 +75,16 @@ class LocaleService {
   // `numeral` is plain decimal text ("-1234.50"); formatted exactly, digit for digit at any length,
   // with the locale's grouping, separators, digits and minus sign, and trailing zeros dropped down
   // to `minFraction`. The caller has already rounded it to at most `maxFraction` places.
-  virtual std::string formatDecimal(std::string_view numeral, int minFraction, int maxFraction) = 0;
+  // Written here from the locale's NumberSymbols once they give the platform's very text for a set
+  // of probes with these fraction digits; otherwise, and for anything they do not cover, the
+  // platform's own.
+  std::string formatDecimal(std::string_view numeral, int minFraction, int maxFraction);
   // `digits` are ASCII digits of any length; grouped and written in the locale's digits.
-  virtual std::string formatWholeNumber(std::string_view digits) = 0;
+  std::string formatWholeNumber(std::string_view digits) { return formatDecimal(digits, 0, 0); }
+  // The platform's text for formatDecimal, never written here.
+  virtual std::string platformFormatDecimal(std::string_view numeral, int minFraction, int maxFraction) = 0;
+  // Whether formatDecimal writes numbers with these fraction digits itself.
+  bool writesDecimals(int minFraction, int maxFraction);
   // The decimal-separator part of 1000.5 in the locale; no value when the locale writes none.
   virtual std::optional<std::string> decimalSeparator() = 0;
   // At most `maxSignificant` digits, half away from zero, trailing zeros dropped, locale grouping.
@@ -66,13 +100,21 @@ class LocaleService {
   virtual LocalDay localDay(std::int64_t ms) = 0;
 
  protected:
+  // formatDecimal's text where it is written here, else no value.
+  std::optional<std::string> writtenDecimal(std::string_view numeral, int minFraction, int maxFraction);
+
   // The platform's answers for `code`, three upper-case ASCII letters; none when it has none.
   virtual std::optional<int> lookUpCurrencyDigits(const std::string& code) = 0;
   virtual std::optional<std::string> lookUpCurrencyName(const std::string& code) = 0;
 
  private:
+  // Whether the symbols give the platform's text for every probe with these fraction digits.
+  [[gnu::cold]] bool provesSymbols(const NumberSymbols& symbols, int minFraction, int maxFraction);
+
   std::unordered_map<std::string, int> currencyDigits_;
   std::unordered_map<std::string, std::string> currencyNames_;
+  std::optional<std::optional<NumberSymbols>> symbols_;
+  std::map<std::pair<int, int>, bool> proven_;
 };
 
 }  // namespace cambrel

@@ -15,8 +15,7 @@ class CountingLocale final : public LocaleService {
 
   std::string languageTag() override { return "en-US"; }
   Result<std::optional<std::string>> likelyRegion(std::string_view) override { return std::optional<std::string>(); }
-  std::string formatDecimal(std::string_view numeral, int, int) override { return std::string(numeral); }
-  std::string formatWholeNumber(std::string_view digits) override { return std::string(digits); }
+  std::string platformFormatDecimal(std::string_view numeral, int, int) override { return std::string(numeral); }
   std::optional<std::string> decimalSeparator() override { return "."; }
   std::string formatSignificant(double, int) override { return ""; }
   std::string relativeTime(int, RelativeUnit) override { return ""; }

@@ -89,7 +89,13 @@ const std::string& cached(std::shared_ptr<const void>& key, std::string& text, c
 
 void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
-  for (const char c : text) {
+  // Runs of characters that need no escape are copied whole: nearly every text is one such run.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) continue;
+    out.append(text, run, i - run);
+    run = i + 1;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -99,15 +105,12 @@ void appendJsonString(std::string& out, std::string_view text) {
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += "\\u00";
-          out += "0123456789abcdef"[(c >> 4) & 0xF];
-          out += "0123456789abcdef"[c & 0xF];
-        } else {
-          out += c;
-        }
+        out += "\\u00";
+        out += "0123456789abcdef"[(c >> 4) & 0xF];
+        out += "0123456789abcdef"[c & 0xF];
     }
   }
+  out.append(text, run, std::string_view::npos);
   out += '"';
 }
 

@@ -2,6 +2,7 @@
 // as values (evaluateResult) and core.mjs turns them into thrown Errors on the JavaScript side.
 #include "engine/expression.h"
 #include "engine/keypad.h"
+#include "web/js_values.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -79,6 +80,8 @@ val decimalOp(const std::string& op, const std::string& a, const val& b) {
 
 // The text back as it came, for the test of how strings cross into JavaScript.
 std::string echoText(const std::string& text) { return text; }
+// The same through the JSON crossing: [text].
+val echoTextByJson(const std::string& text) { return jsValueByJson(std::vector<std::string>{text}); }
 
 }  // namespace
 
@@ -92,6 +95,7 @@ EMSCRIPTEN_BINDINGS(cambrel_engine) {
   emscripten::function("endsWithOperand", &endsWithOperandJs);
   emscripten::function("decimalOp", &decimalOp);
   emscripten::function("echoText", &echoText);
+  emscripten::function("echoTextByJson", &echoTextByJson);
 }
 
 }  // namespace cambrel::web

@@ -216,6 +216,12 @@ val localeCurrencyDigits(const std::string& code) {
   return digits.ok() ? val(*digits) : val::null();
 }
 
+std::string localeFormatDecimal(const std::string& numeral, int minFraction, int maxFraction) {
+  return locale().formatDecimal(numeral, minFraction, maxFraction);
+}
+
+bool localeWritesDecimals(int minFraction, int maxFraction) { return locale().writesDecimals(minFraction, maxFraction); }
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(cambrel_rates) {
@@ -249,6 +255,8 @@ EMSCRIPTEN_BINDINGS(cambrel_rates) {
   function("localeRelativeTime", &localeRelativeTime);
   function("localeLikelyRegion", &localeLikelyRegion);
   function("localeCurrencyDigits", &localeCurrencyDigits);
+  function("localeFormatDecimal", &localeFormatDecimal);
+  function("localeWritesDecimals", &localeWritesDecimals);
 }
 
 }  // namespace cambrel::web

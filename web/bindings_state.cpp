@@ -167,7 +167,8 @@ class Store {
     return value ? val(value->toFixed()) : val::null();
   }
 
-  val mainScreen(double nowMs) { return jsValue(modeler_.build(*store_.getState(), toMs(nowMs))); }
+  // Built on every key press: one JSON text is a fraction of the cost of a call per member.
+  val mainScreen(double nowMs) { return jsValueByJson(modeler_.build(*store_.getState(), toMs(nowMs))); }
   val mainScreenTexts() { return jsValue(cambrel::mainScreenTexts()); }
 
   // The keypad's keys in grid order, the decimal key labelled with the locale's separator.

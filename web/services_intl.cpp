@@ -52,11 +52,16 @@ Result<std::optional<std::string>> IntlLocaleService::likelyRegion(std::string_v
   return std::optional<std::string>(std::move(text));
 }
 
-std::string IntlLocaleService::formatDecimal(std::string_view numeral, int minFraction, int maxFraction) {
-  return formatDecimalValue(numeral, minFraction, maxFraction).as<std::string>();
+std::string IntlLocaleService::platformFormatDecimal(std::string_view numeral, int minFraction, int maxFraction) {
+  return platformFormatDecimalValue(numeral, minFraction, maxFraction).as<std::string>();
 }
 
 val IntlLocaleService::formatDecimalValue(std::string_view numeral, int minFraction, int maxFraction) {
+  if (auto written = writtenDecimal(numeral, minFraction, maxFraction)) return val(*written);
+  return platformFormatDecimalValue(numeral, minFraction, maxFraction);
+}
+
+val IntlLocaleService::platformFormatDecimalValue(std::string_view numeral, int minFraction, int maxFraction) {
   const auto key = std::make_pair(minFraction, maxFraction);
   auto it = fractionFormatters_.find(key);
   if (it == fractionFormatters_.end()) {
@@ -69,8 +74,6 @@ val IntlLocaleService::formatDecimalValue(std::string_view numeral, int minFract
   // A string is formatted as the exact decimal it spells, never through a double.
   return it->second.call<val>("format", std::string(numeral));
 }
-
-std::string IntlLocaleService::formatWholeNumber(std::string_view digits) { return formatDecimal(digits, 0, 0); }
 
 std::optional<std::string> IntlLocaleService::decimalSeparator() {
   if (!decimalSeparator_) {
@@ -92,6 +95,16 @@ std::string IntlLocaleService::formatSignificant(double value, int maxSignifican
 }
 
 std::string IntlLocaleService::relativeTime(int count, RelativeUnit unit) {
+  // The status line asks on every key press, nearly always for the same age.
+  const auto key = std::make_pair(count, unit);
+  if (auto it = relativeTimes_.find(key); it != relativeTimes_.end()) return it->second;
+  if (relativeTimes_.size() >= 64) relativeTimes_.clear();
+  std::string text = formatRelativeTime(count, unit);
+  relativeTimes_.emplace(key, text);
+  return text;
+}
+
+std::string IntlLocaleService::formatRelativeTime(int count, RelativeUnit unit) {
   if (!relative_) {
     val options = val::object();
     options.set("numeric", "auto");

@@ -29,10 +29,9 @@ class IntlLocaleService final : public LocaleService {
 
   std::string languageTag() override;
   Result<std::optional<std::string>> likelyRegion(std::string_view tag) override;
-  std::string formatDecimal(std::string_view numeral, int minFraction, int maxFraction) override;
-  // The same as a JavaScript string, for results that go straight back to the page.
+  std::string platformFormatDecimal(std::string_view numeral, int minFraction, int maxFraction) override;
+  // formatDecimal as a JavaScript string, for results that go straight back to the page.
   emscripten::val formatDecimalValue(std::string_view numeral, int minFraction, int maxFraction);
-  std::string formatWholeNumber(std::string_view digits) override;
   std::optional<std::string> decimalSeparator() override;
   std::string formatSignificant(double value, int maxSignificant) override;
   std::string relativeTime(int count, RelativeUnit unit) override;
@@ -46,6 +45,8 @@ class IntlLocaleService final : public LocaleService {
 
  private:
   emscripten::val& dateFormat(std::optional<emscripten::val>& slot, const char* kind);
+  emscripten::val platformFormatDecimalValue(std::string_view numeral, int minFraction, int maxFraction);
+  std::string formatRelativeTime(int count, RelativeUnit unit);
 
   emscripten::val locales_;  // undefined for the default locale, else the tag
   std::string tag_;
@@ -53,6 +54,7 @@ class IntlLocaleService final : public LocaleService {
   std::map<int, emscripten::val> significantFormatters_;
   std::optional<std::optional<std::string>> decimalSeparator_;
   std::optional<emscripten::val> relative_;
+  std::map<std::pair<int, RelativeUnit>, std::string> relativeTimes_;
   std::optional<emscripten::val> weekdayDayMonth_;
   std::optional<emscripten::val> dayMonthYear_;
   std::optional<emscripten::val> hourMinute_;

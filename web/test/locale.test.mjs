@@ -61,6 +61,39 @@ test('exact decimals keep every digit', () => {
   assert.equal(core.formatAmount(`${digits}.12345678`, 'USD'), `${grouped}.12`);
 });
 
+// Every length of integer part up to 40 digits, both signs, every number of places up to `maxFraction`.
+function generatedNumerals(maxFraction) {
+  const out = [];
+  for (let length = 1; length <= 40; ++length) {
+    let integer = '';
+    for (let i = 0; i < length; ++i) integer += String.fromCharCode(49 + ((i * 7 + length) % 9));
+    for (let places = 0; places <= maxFraction; ++places) {
+      let numeral = (length + places) % 2 === 0 ? `-${integer}` : integer;
+      if (places > 0) numeral += `.${'0'.repeat(places - 1)}7`;
+      out.push(numeral);
+    }
+  }
+  return out;
+}
+
+test('written decimals are Intl\'s own', () => {
+  const table = cases.writtenDecimals;
+  try {
+    for (const tag of table.locales) {
+      core.setLocale(tag);
+      for (const [min, max] of table.pairs) {
+        const intl = new Intl.NumberFormat(tag, { minimumFractionDigits: min, maximumFractionDigits: max, roundingMode: 'halfExpand' });
+        assert.ok(core.localeWritesDecimals(min, max), `${tag} ${min},${max}: the symbols do not reproduce Intl's text`);
+        for (const numeral of [...generatedNumerals(max), ...table.numerals]) {
+          assert.equal(core.localeFormatDecimal(numeral, min, max), intl.format(numeral), `${tag} ${min},${max} ${numeral}`);
+        }
+      }
+    }
+  } finally {
+    core.setLocale('en');
+  }
+});
+
 test('without a locale the module follows the process language (LANG)', () => {
   const script = `
     const { loadCore } = await import(${JSON.stringify(new URL('../node.mjs', import.meta.url).href)});

@@ -51,6 +51,10 @@ test('texts cross from C++ into JavaScript unchanged', () => {
     '中文'.repeat(20),
     '🇪🇺 and 🇺🇸',
     `{"state":${JSON.stringify('ü'.repeat(3000))}}`,
+    'quote " backslash \\ slash / \n\r\t\u0001\u001f\u007f \u2028\u2029',
   ];
-  for (const text of texts) assert.equal(full.echoText(text), text, JSON.stringify(text.slice(0, 40)));
+  for (const text of texts) {
+    assert.equal(full.echoText(text), text, JSON.stringify(text.slice(0, 40)));
+    assert.deepStrictEqual(full.echoTextByJson(text), [text], `as JSON: ${JSON.stringify(text.slice(0, 40))}`);
+  }
 });
