@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -42,11 +43,25 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // cheaper than the big-integer routines (in WebAssembly they emulate 128-bit words).
 bool fitsWord(const Coefficient& magnitude) { return magnitude.is_zero() || msb(magnitude) < 64; }
 
-// The decimal digits of a non-negative coefficient.
+// The decimal digits of a non-negative coefficient. Up to two words (a quotient's 20 places and the
+// integer part) take one division by 10^19 and two word printings.
 std::string digitsOf(const Coefficient& magnitude) {
-  if (!fitsWord(magnitude)) return magnitude.str();
-  char buffer[24];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude.convert_to<std::uint64_t>()).ptr;
+  char buffer[48];
+  if (fitsWord(magnitude)) {
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude.convert_to<std::uint64_t>()).ptr;
+    return std::string(buffer, end);
+  }
+  if (msb(magnitude) >= 127) return magnitude.str();
+  static const Coefficient kTenToThe19(std::uint64_t{10000000000000000000u});
+  Coefficient high;
+  Coefficient low;
+  divide_qr(magnitude, kTenToThe19, high, low);
+  char* end = std::to_chars(buffer, buffer + 20, high.convert_to<std::uint64_t>()).ptr;
+  char lowDigits[20];
+  char* lowEnd = std::to_chars(lowDigits, lowDigits + sizeof lowDigits, low.convert_to<std::uint64_t>()).ptr;
+  const auto lowLength = static_cast<std::size_t>(lowEnd - lowDigits);
+  end = std::fill_n(end, 19 - lowLength, '0');
+  end = std::copy(lowDigits, lowEnd, end);
   return std::string(buffer, end);
 }
 

@@ -51,6 +51,11 @@ test('texts cross from C++ into JavaScript unchanged', () => {
     '中文'.repeat(20),
     '🇪🇺 and 🇺🇸',
     `{"state":${JSON.stringify('ü'.repeat(3000))}}`,
+    'k'.repeat(64),
+    'k'.repeat(65),
+    `${'k'.repeat(63)}é`,
+    'ü'.repeat(64),
+    `${'€'.repeat(40)}🇪🇺`,
     'quote " backslash \\ slash / \n\r\t\u0001\u001f\u007f \u2028\u2029',
   ];
   for (const text of texts) {
