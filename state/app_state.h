@@ -19,17 +19,34 @@ namespace cambrel {
 
 using CurrencyList = std::shared_ptr<const std::vector<std::string>>;
 
-// One recorded calculation; `values` holds stored amounts in the order of the currency list then.
+// Stored amounts (plain decimal text) by currency code, in the order of the currency list at
+// recording time; the record and the page hold them as an object of code → amount.
+struct HistoryValues : std::vector<std::pair<std::string, std::string>> {
+  using vector::vector;
+};
+
+template <class F>
+void keyedFields(const HistoryValues& values, F&& f) {
+  for (const auto& [code, amount] : values) f(code, amount);
+}
+
+// One recorded calculation.
 struct HistoryEntry {
   std::string id;
   std::int64_t at = 0;
   std::string active;
   std::string expr;
-  std::vector<std::pair<std::string, std::string>> values;
+  HistoryValues values;
 
   const std::string* valueFor(std::string_view code) const;
   bool operator==(const HistoryEntry&) const = default;
 };
+
+// The saved record's, the page's and the test tables' members of an entry, in the record's order.
+template <class F>
+void fields(const HistoryEntry& e, F&& f) {
+  f("id", e.id), f("at", e.at), f("active", e.active), f("expr", e.expr), f("values", e.values);
+}
 
 // Newest first, at most kHistoryLimit entries.
 using HistoryList = std::shared_ptr<const std::vector<HistoryEntry>>;

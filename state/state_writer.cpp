@@ -4,6 +4,8 @@
 #include "rates/numbers.h"
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace cambrel {
 namespace {
@@ -16,6 +18,9 @@ void appendBool(std::string& out, bool b) { out += b ? "true" : "false"; }
 void appendMember(std::string& out, std::string_view text) { appendJsonString(out, text); }
 void appendMember(std::string& out, double x) { appendNumber(out, x); }
 void appendMember(std::string& out, bool b) { appendBool(out, b); }
+void appendMember(std::string& out, std::int64_t n) { out += std::to_string(n); }
+template <class T>
+void appendMember(std::string& out, const std::vector<T>& items);
 template <HasFields T>
 void appendMember(std::string& out, const T& value);
 template <HasKeyedFields T>
@@ -46,30 +51,12 @@ void appendMember(std::string& out, const T& map) {
   appendObject(out, [&](const auto& f) { keyedFields(map, f); });
 }
 
-void appendHistory(std::string& out, const std::vector<HistoryEntry>& history) {
+template <class T>
+void appendMember(std::string& out, const std::vector<T>& items) {
   out += '[';
-  bool first = true;
-  for (const HistoryEntry& entry : history) {
-    if (!first) out += ',';
-    first = false;
-    out += "{\"id\":";
-    appendJsonString(out, entry.id);
-    out += ",\"at\":";
-    out += std::to_string(entry.at);
-    out += ",\"active\":";
-    appendJsonString(out, entry.active);
-    out += ",\"expr\":";
-    appendJsonString(out, entry.expr);
-    out += ",\"values\":{";
-    bool firstValue = true;
-    for (const auto& [code, amount] : entry.values) {
-      if (!firstValue) out += ',';
-      firstValue = false;
-      appendJsonString(out, code);
-      out += ':';
-      appendJsonString(out, amount);
-    }
-    out += "}}";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += ',';
+    appendMember(out, items[i]);
   }
   out += ']';
 }
@@ -139,7 +126,7 @@ std::string StateWriter::write(const AppState& state) {
                 [&](std::string& text) { appendMember(text, *state.adjustments); });
   out += ",\"history\":";
   out += cached(history_.key, history_.text, state.history,
-                [&](std::string& text) { appendHistory(text, *state.history); });
+                [&](std::string& text) { appendMember(text, *state.history); });
   out += ",\"keepHistory\":";
   appendBool(out, state.keepHistory);
   out += ",\"haptics\":";

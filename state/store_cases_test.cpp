@@ -1,5 +1,6 @@
 // The store scenarios of tests/cases/state.json over the native test doubles; the WebAssembly
 // store runs the same table in web/test/state.test.mjs.
+#include "base/fields_json.h"
 #include "services/icu_locale.h"
 #include "state/app_store.h"
 #include "state/main_screen.h"
@@ -164,6 +165,7 @@ class Session {
       else if (name == "unsaved") EXPECT_EQ(state.unsaved, value.get<bool>());
       else if (name == "notice") EXPECT_EQ(optionalText(MainScreenModeler(locale_).build(state, doubles_.clock.nowMs()).status.notice), value);
       else if (name == "rates") EXPECT_TRUE(containsSubset(toJson(*state.rates), value)) << toJson(*state.rates).dump();
+      else if (name == "history") EXPECT_EQ(fieldsJson(*state.history), value);
       else if (name == "historyExprs" || name == "historyIds") {
         Json got = Json::array();
         for (const auto& entry : *state.history) got.push_back(name == "historyExprs" ? entry.expr : entry.id);

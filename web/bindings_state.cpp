@@ -42,14 +42,8 @@ val ratesValue(const RatesDocument& document) {
 val adjustmentValue(const Adjustment& adjustment) { return frozen(jsValue(adjustment)); }
 
 val entryValue(const HistoryEntry& entry) {
-  val out = val::object();
-  out.set("id", entry.id);
-  out.set("at", static_cast<double>(entry.at));
-  out.set("active", entry.active);
-  out.set("expr", entry.expr);
-  val values = val::object();
-  for (const auto& [code, amount] : entry.values) values.set(code, amount);
-  out.set("values", frozen(values));
+  val out = jsValue(entry);
+  frozen(out["values"]);
   return frozen(out);
 }
 

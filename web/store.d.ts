@@ -3,21 +3,12 @@
 import type {} from './cambrel-core';
 import type { Adjustment, RatesDocument } from './cambrel-rates';
 import type {} from './sheets';
-import type { CopyOutcome, KeypadKey, MainScreenModel, MainScreenTexts } from './view-models';
+import type { CopyOutcome, HistoryEntry, KeypadKey, MainScreenModel, MainScreenTexts } from './view-models';
 
 export type { Adjustment, RatesDocument };
-export type { CopyOutcome, CurrencyRow, KeyKind, KeypadKey, MainScreenModel, MainScreenTexts, StatusLine, TextSize } from './view-models';
+export type { CopyOutcome, CurrencyRow, HistoryEntry, HistoryValues, KeyKind, KeypadKey, MainScreenModel, MainScreenTexts, StatusLine, TextSize } from './view-models';
 
 export type RefreshStatus = 'idle' | 'loading' | 'error';
-
-export interface HistoryEntry {
-  readonly id: string;
-  readonly at: number;
-  readonly active: string;
-  readonly expr: string;
-  /** Stored amounts (plain decimal text) in the order of the currency list at recording time. */
-  readonly values: Readonly<Record<string, string>>;
-}
 
 export interface AppState {
   readonly currencies: readonly string[];

@@ -183,6 +183,7 @@ class Session {
           assert.deepStrictEqual(state[name], value, message);
           break;
         case 'rates': containsSubset(state.rates, value); break;
+        case 'history': assert.deepStrictEqual(state.history, value, message); break;
         case 'historyExprs': assert.deepStrictEqual(state.history.map((e) => e.expr), value, message); break;
         case 'historyIds': assert.deepStrictEqual(state.history.map((e) => e.id), value, message); break;
         case 'updates': assert.equal(this.updates, value, message); break;

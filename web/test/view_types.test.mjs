@@ -130,6 +130,7 @@ test('every value the core hands the page is of its generated type, and every ty
   expectType(s.settingsSheet(now), 'SettingsModel', 'settingsSheet()');
   expectType(s.historySheet(now), 'HistorySheetModel', 'historySheet()');
   expectType(s.getState().rates, 'RatesDocument', 'getState().rates');
+  expectType(s.getState().history, 'HistoryEntry[]', 'getState().history');
   expectType(core.builtInRates(), 'RatesDocument', 'builtInRates()');
   expectType(await s.copyValueOutcome('USD'), 'CopyOutcome', 'copyValueOutcome()');
   for (const code of ['EUR', 'GBP', 'USD']) {
