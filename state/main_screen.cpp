@@ -14,7 +14,7 @@ constexpr std::string_view kNoValue = "\u2014";
 
 const MainScreenTexts& mainScreenTexts() {
   static const MainScreenTexts texts{"Drag to reorder. Tap a currency to use your own rate or add a fee.",
-                                     "Could not install the update"};
+                                     "Could not install the update", "Hide keypad", "Show keypad"};
   return texts;
 }
 

@@ -59,6 +59,8 @@ export type MainScreenModel = {
 export type MainScreenTexts = {
   editHint: string;
   installFailed: string;
+  hideKeypad: string;
+  showKeypad: string;
 };
 
 export type KeyKind = 'num' | 'fn' | 'op' | 'eq';

@@ -1,4 +1,4 @@
-// The on-screen keypad: the hide handle and the key grid, or the "Show keypad" bar, folding into one
+// The on-screen keypad: the hide handle and the key grid, or the show bar, folding into one
 // another. It reports keys and never edits the expression itself.
 import { ChevronDown, ChevronUp, Delete, Keyboard } from "lucide-preact";
 import { memo } from "preact/compat";
@@ -9,6 +9,9 @@ import { Collapsible } from "./Collapsible";
 
 interface Props {
   keys: readonly KeypadKey[];
+  /** The handle's and the bar's texts (mainScreenTexts()). */
+  hideText: string;
+  showText: string;
   onPress: (key: string) => void;
   open: boolean;
   onOpenChange: (open: boolean) => void;
@@ -58,7 +61,7 @@ function BackspaceKey({ spec, onPress }: { spec: KeypadKey; onPress: (key: strin
 }
 
 // Memoised: its inputs stay the same objects while the user types, so a key press redraws the rows only.
-export const Keypad = memo(function Keypad({ keys, onPress, open, onOpenChange }: Props) {
+export const Keypad = memo(function Keypad({ keys, hideText, showText, onPress, open, onOpenChange }: Props) {
   const hide = useSwipeGesture("down", () => onOpenChange(false));
   const show = useSwipeGesture("up", () => onOpenChange(true));
   return (
@@ -66,8 +69,8 @@ export const Keypad = memo(function Keypad({ keys, onPress, open, onOpenChange }
       <Collapsible open={open}>
         <button
           type="button"
-          aria-label="Hide keypad"
-          title="Hide keypad"
+          aria-label={hideText}
+          title={hideText}
           {...hide}
           data-ring-inside
           class="group flex h-7 w-full touch-none items-center justify-center"
@@ -94,7 +97,7 @@ export const Keypad = memo(function Keypad({ keys, onPress, open, onOpenChange }
             class="group flex h-12 w-full touch-none items-center justify-center gap-2 rounded-2xl bg-white text-zinc-600 shadow-sm dark:bg-zinc-800 dark:text-zinc-300"
           >
             <Keyboard size={18} />
-            <span class="text-sm font-medium transition-colors group-hover:text-zinc-900 dark:group-hover:text-zinc-50">Show keypad</span>
+            <span class="text-sm font-medium transition-colors group-hover:text-zinc-900 dark:group-hover:text-zinc-50">{showText}</span>
             <ChevronUp size={16} class="text-zinc-400" />
           </button>
         </div>

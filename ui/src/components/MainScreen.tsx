@@ -126,7 +126,7 @@ export function MainScreen({ store, watchUpdates }: Props) {
         {toast && <Toast key={toast.serial} message={toast.text} />}
         <StatusLine status={model.status} onRefresh={refresh} />
       </div>
-      <Keypad keys={keys} onPress={press} open={state.keypadOpen} onOpenChange={setKeypadOpen} />
+      <Keypad keys={keys} hideText={texts.hideKeypad} showText={texts.showKeypad} onPress={press} open={state.keypadOpen} onOpenChange={setKeypadOpen} />
       {openSheet !== null && <SheetView store={store} sheet={openSheet} onClose={close} />}
     </div>
   );
