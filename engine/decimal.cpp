@@ -59,8 +59,9 @@ std::string digitsOf(const Coefficient& magnitude) {
   char* end = std::to_chars(buffer, buffer + 20, high.convert_to<std::uint64_t>()).ptr;
   char lowDigits[20];
   char* lowEnd = std::to_chars(lowDigits, lowDigits + sizeof lowDigits, low.convert_to<std::uint64_t>()).ptr;
+  // The remainder is below 10^19, so at most 19 digits; the guard also tells the compiler so.
   const auto lowLength = static_cast<std::size_t>(lowEnd - lowDigits);
-  end = std::fill_n(end, 19 - lowLength, '0');
+  end = std::fill_n(end, lowLength < 19 ? 19 - lowLength : 0, '0');
   end = std::copy(lowDigits, lowEnd, end);
   return std::string(buffer, end);
 }
