@@ -30,6 +30,7 @@
         document: nav?.responseEnd ?? null,
         script: mark("cambrel:script"),
         core: mark("cambrel:core"),
+        store: mark("cambrel:store"),
         restored: mark("cambrel:restored"),
         rendered,
         laidOut: mark("cambrel:laid-out"),

@@ -124,6 +124,7 @@ async function once(env, { binary, args, extraEnv = {} }, colour) {
       document: since(probe.document),
       "script parsed and run": since(probe.script),
       "wasm compiled and instantiated": since(probe.core),
+      "store created": since(probe.store),
       restored: since(probe.restored),
       rendered: since(probe.rendered),
       "style and layout": since(probe.laidOut),

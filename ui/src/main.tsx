@@ -22,6 +22,7 @@ const copyRead = readRecordCopy();
 const core = await loadCore();
 performance.mark("cambrel:core");
 const store = core.createStore();
+performance.mark("cambrel:store");
 const copy = await copyRead;
 store.restoreState({ copy: copy?.text ?? null, preferCopy: copy?.preferred ?? false });
 performance.mark("cambrel:restored");
