@@ -30,9 +30,8 @@ struct RatesDocument {
 // record's writer and the page's value follow this visitor. An absent source stays absent.
 template <class F>
 void fields(const RatesDocument& d, F&& f) {
-  static const RatesMap kNoRates;
   f("base", d.base), f("updatedAt", d.updatedAt), f("source", omittedWhenEmpty(d.source)),
-      f("sourceUrl", omittedWhenEmpty(d.sourceUrl)), f("rates", d.rates ? *d.rates : kNoRates);
+      f("sourceUrl", omittedWhenEmpty(d.sourceUrl)), f("rates", d.rates ? *d.rates : emptyRates());
 }
 
 using RatesDocumentPtr = std::shared_ptr<const RatesDocument>;

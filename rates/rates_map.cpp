@@ -53,4 +53,9 @@ std::vector<std::pair<std::string, double>> RatesMap::pairs() const {
   return out;
 }
 
+const RatesMap& emptyRates() {
+  static const RatesMap empty;
+  return empty;
+}
+
 }  // namespace cambrel

@@ -43,6 +43,9 @@ class RatesMap {
 
 using RatesTable = std::shared_ptr<const RatesMap>;
 
+// The one empty table, for a document that holds none.
+const RatesMap& emptyRates();
+
 // The table as records and the page hold it: code → rate, in the table's order (base/fields.h).
 template <class F>
 void keyedFields(const RatesMap& table, F&& f) {

@@ -66,10 +66,21 @@ emscripten::val jsValue(const std::vector<T>& items) {
   return out;
 }
 
+// One member of an object, an omittable one only when it holds a value. Overloads rather than
+// presentFields: the module's inlining keeps that extra lambda per struct, about 3 KB in all.
+template <class T>
+void setMember(emscripten::val& out, const char* name, const T& member) {
+  out.set(name, jsValue(member));
+}
+template <class T>
+void setMember(emscripten::val& out, const char* name, const OmittedWhenEmpty<T>& member) {
+  if (member.value) out.set(name, jsValue(*member.value));
+}
+
 template <HasFields T>
 emscripten::val jsValue(const T& value) {
   emscripten::val out = emscripten::val::object();
-  presentFields(value, [&](const char* name, const auto& member) { out.set(name, jsValue(member)); });
+  fields(value, [&](const char* name, const auto& member) { setMember(out, name, member); });
   return out;
 }
 
