@@ -12,14 +12,7 @@ const std::string* HistoryEntry::valueFor(std::string_view code) const {
   return nullptr;
 }
 
-std::string_view statusName(RefreshStatus status) {
-  switch (status) {
-    case RefreshStatus::Idle: return "idle";
-    case RefreshStatus::Loading: return "loading";
-    case RefreshStatus::Error: return "error";
-  }
-  return "idle";
-}
+std::string_view statusName(RefreshStatus status) { return nameOf(status); }
 
 bool hasOperator(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {

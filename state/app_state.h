@@ -4,9 +4,11 @@
 // holds the record and the small rules about its contents; the actions are in app_store.h.
 #pragma once
 
+#include "base/named_enum.h"
 #include "rates/adjustments.h"
 #include "rates/rates_document.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -52,6 +54,7 @@ void fields(const HistoryEntry& e, F&& f) {
 using HistoryList = std::shared_ptr<const std::vector<HistoryEntry>>;
 
 enum class RefreshStatus { Idle, Loading, Error };
+constexpr std::array<std::string_view, 3> enumNames(RefreshStatus) { return {"idle", "loading", "error"}; }
 
 // "idle", "loading", "error".
 std::string_view statusName(RefreshStatus status);
@@ -72,6 +75,16 @@ struct AppState {
   // The latest write of the record to one of the places it is kept failed; never saved itself.
   bool unsaved = false;
 };
+
+// The members of the page's snapshot, in its order (web/bindings_state.cpp); the saved record holds
+// the same in the same order, less fresh, status and unsaved.
+template <class F>
+void fields(const AppState& s, F&& f) {
+  f("currencies", s.currencies), f("active", s.active), f("expr", s.expr), f("fresh", s.fresh), f("rates", s.rates),
+      f("lastChecked", s.lastChecked), f("status", s.status), f("keypadOpen", s.keypadOpen),
+      f("adjustments", s.adjustments), f("history", s.history), f("keepHistory", s.keepHistory),
+      f("haptics", s.haptics), f("unsaved", s.unsaved);
+}
 
 using StatePtr = std::shared_ptr<const AppState>;
 

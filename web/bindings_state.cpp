@@ -21,6 +21,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 namespace cambrel::web {
 namespace {
@@ -33,18 +34,13 @@ val frozen(val object) {
   return object;
 }
 
-val ratesValue(const RatesDocument& document) {
-  val out = jsValue(document);
-  frozen(out["rates"]);
-  return frozen(out);
-}
-
-val adjustmentValue(const Adjustment& adjustment) { return frozen(jsValue(adjustment)); }
-
-val entryValue(const HistoryEntry& entry) {
-  val out = jsValue(entry);
-  frozen(out["values"]);
-  return frozen(out);
+// Freezes `value` and every object and array it holds.
+val deepFrozen(val value) {
+  if (value.isNull() || value.typeOf().as<std::string>() != "object") return value;
+  const val members = val::global("Object").call<val>("values", value);
+  const int count = members["length"].as<int>();
+  for (int i = 0; i < count; ++i) deepFrozen(members[i]);
+  return frozen(value);
 }
 
 // The JavaScript object made for a shared C++ field, remade only when the field is another object.
@@ -203,36 +199,22 @@ class Store {
     val value = val::undefined();
   };
 
+  // A shared field as the same frozen object while the field is the same C++ object.
+  template <class T>
+  val snapshotMember(const std::shared_ptr<const T>& field) {
+    return std::get<Converted<T>>(shared_).get(field, [](const T& value) { return deepFrozen(jsValue(value)); });
+  }
+  template <class T>
+  val snapshotMember(const T& value) {
+    return jsValue(value);
+  }
+
   val snapshot(const StatePtr& state) {
     for (const Snapshot& kept : snapshots_) {
       if (kept.state == state) return kept.value;
     }
     val out = val::object();
-    out.set("currencies", currencies_.get(state->currencies, [](const std::vector<std::string>& list) {
-      val array = val::array();
-      for (const std::string& code : list) array.call<void>("push", code);
-      return frozen(array);
-    }));
-    out.set("active", state->active);
-    out.set("expr", state->expr);
-    out.set("fresh", state->fresh);
-    out.set("rates", rates_.get(state->rates, ratesValue));
-    out.set("lastChecked", static_cast<double>(state->lastChecked));
-    out.set("status", std::string(statusName(state->status)));
-    out.set("keypadOpen", state->keypadOpen);
-    out.set("adjustments", adjustments_.get(state->adjustments, [](const AdjustmentMap& map) {
-      val object = val::object();
-      for (const auto& [code, adjustment] : map) object.set(code, adjustmentValue(adjustment));
-      return frozen(object);
-    }));
-    out.set("history", history_.get(state->history, [](const std::vector<HistoryEntry>& list) {
-      val array = val::array();
-      for (const HistoryEntry& entry : list) array.call<void>("push", entryValue(entry));
-      return frozen(array);
-    }));
-    out.set("keepHistory", state->keepHistory);
-    out.set("haptics", state->haptics);
-    out.set("unsaved", state->unsaved);
+    fields(*state, [&](const char* name, const auto& member) { out.set(name, snapshotMember(member)); });
     frozen(out);
     // The current and the previous record are what listeners and getState ask for.
     snapshots_[nextSnapshot_] = Snapshot{state, out};
@@ -248,10 +230,9 @@ class Store {
   WebConsole console_;
   AppStore store_;
   MainScreenModeler modeler_;
-  Converted<std::vector<std::string>> currencies_;
-  Converted<RatesDocument> rates_;
-  Converted<AdjustmentMap> adjustments_;
-  Converted<std::vector<HistoryEntry>> history_;
+  std::tuple<Converted<std::vector<std::string>>, Converted<RatesDocument>, Converted<AdjustmentMap>,
+             Converted<std::vector<HistoryEntry>>>
+      shared_;
   std::array<Snapshot, 3> snapshots_;
   std::size_t nextSnapshot_ = 0;
   int lastSubscription_ = 0;

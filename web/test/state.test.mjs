@@ -265,6 +265,17 @@ test('snapshots are frozen and keep the identity of fields an action did not set
     store.addCurrency('CHF');
     assert.notEqual(store.getState().currencies, after.currencies);
     assert.equal(store.getState().rates, after.rates);
+    // Frozen all the way down, the shared fields' members too.
+    store.setAdjustment('CHF', { kind: 'fee', percent: 2 });
+    store.press('+');
+    store.press('1');
+    store.recordHistory();
+    const deep = store.getState();
+    assert.equal(deep.history.length, 1);
+    for (const [name, value] of [['adjustment', deep.adjustments.CHF], ['history entry', deep.history[0]],
+      ['history values', deep.history[0].values], ['history', deep.history], ['adjustments', deep.adjustments]]) {
+      assert.ok(Object.isFrozen(value), name);
+    }
   } finally {
     uninstall();
   }
