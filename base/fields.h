@@ -28,6 +28,18 @@ OmittedWhenEmpty<T> omittedWhenEmpty(const std::optional<T>& value) {
   return {value};
 }
 
+// A member the page sees that the saved record leaves out, passed as notSaved(member); presentFields
+// passes it as its value and savedFields skips it.
+template <class T>
+struct NotSaved {
+  const T& value;
+};
+
+template <class T>
+NotSaved<T> notSaved(const T& value) {
+  return {value};
+}
+
 // Takes any member; only there to ask whether a type has a visitor.
 struct AnyMember {
   template <class V>
@@ -47,14 +59,34 @@ template <class T>
 struct IsOmittedWhenEmpty : std::false_type {};
 template <class T>
 struct IsOmittedWhenEmpty<OmittedWhenEmpty<T>> : std::true_type {};
+template <class T>
+struct IsNotSaved : std::false_type {};
+template <class T>
+struct IsNotSaved<NotSaved<T>> : std::true_type {};
 
 // fields() with the empty omittable members left out and the others passed as their value.
 template <HasFields T, class F>
 void presentFields(const T& value, F&& f) {
   fields(value, [&](const char* name, const auto& member) {
-    if constexpr (IsOmittedWhenEmpty<std::decay_t<decltype(member)>>::value) {
+    using M = std::decay_t<decltype(member)>;
+    if constexpr (IsOmittedWhenEmpty<M>::value) {
       if (member.value) f(name, *member.value);
+    } else if constexpr (IsNotSaved<M>::value) {
+      f(name, member.value);
     } else {
+      f(name, member);
+    }
+  });
+}
+
+// presentFields as the saved record sees them: without the members it leaves out.
+template <HasFields T, class F>
+void savedFields(const T& value, F&& f) {
+  fields(value, [&](const char* name, const auto& member) {
+    using M = std::decay_t<decltype(member)>;
+    if constexpr (IsOmittedWhenEmpty<M>::value) {
+      if (member.value) f(name, *member.value);
+    } else if constexpr (!IsNotSaved<M>::value) {
       f(name, member);
     }
   });

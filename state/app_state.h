@@ -76,14 +76,15 @@ struct AppState {
   bool unsaved = false;
 };
 
-// The members of the page's snapshot, in its order (web/bindings_state.cpp); the saved record holds
-// the same in the same order, less fresh, status and unsaved.
+// The members of the page's snapshot and of the saved record's state, in their order
+// (web/bindings_state.cpp, state/state_writer.cpp); one that the record does not keep is passed as
+// notSaved(member).
 template <class F>
 void fields(const AppState& s, F&& f) {
-  f("currencies", s.currencies), f("active", s.active), f("expr", s.expr), f("fresh", s.fresh), f("rates", s.rates),
-      f("lastChecked", s.lastChecked), f("status", s.status), f("keypadOpen", s.keypadOpen),
-      f("adjustments", s.adjustments), f("history", s.history), f("keepHistory", s.keepHistory),
-      f("haptics", s.haptics), f("unsaved", s.unsaved);
+  f("currencies", s.currencies), f("active", s.active), f("expr", s.expr), f("fresh", notSaved(s.fresh)),
+      f("rates", s.rates), f("lastChecked", s.lastChecked), f("status", notSaved(s.status)),
+      f("keypadOpen", s.keypadOpen), f("adjustments", s.adjustments), f("history", s.history),
+      f("keepHistory", s.keepHistory), f("haptics", s.haptics), f("unsaved", notSaved(s.unsaved));
 }
 
 using StatePtr = std::shared_ptr<const AppState>;

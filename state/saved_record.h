@@ -10,6 +10,7 @@
 #include "state/app_state.h"
 
 #include <cstddef>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,9 +35,10 @@ inline constexpr std::string_view kMigrationError =
 
 // {"state":{"currencies":[…],"active":…,"expr":…,"rates":{…},"lastChecked":…,"keypadOpen":…,
 // "adjustments":{…},"history":[…],"keepHistory":…,"haptics":…},"version":1}, with strings and
-// numbers written as the page's JSON.stringify writes them. The text of the rates table, the
-// adjustments and the history is remembered by the identity of those fields, so a key press
-// rebuilds only the small fields.
+// numbers written as the page's JSON.stringify writes them, the members those of the state's fields
+// visitor that the record keeps. The text of the shared fields (the list, the rates table, the
+// adjustments and the history) is remembered by their identity, so a key press rebuilds only the
+// small fields.
 class StateWriter {
  public:
   std::string write(const AppState& state);
@@ -46,9 +48,8 @@ class StateWriter {
     std::shared_ptr<const void> key;  // kept alive so that its address cannot name another object
     std::string text;
   };
-  Fragment rates_;
-  Fragment adjustments_;
-  Fragment history_;
+  // One for each shared field, in the order of the state's fields visitor.
+  std::array<Fragment, 4> shared_;
   std::size_t lastSize_ = 0;
 };
 

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace cambrel {
@@ -19,6 +21,17 @@ void appendMember(std::string& out, std::string_view text) { appendJsonString(ou
 void appendMember(std::string& out, double x) { appendNumber(out, x); }
 void appendMember(std::string& out, bool b) { appendBool(out, b); }
 void appendMember(std::string& out, std::int64_t n) { out += std::to_string(n); }
+
+// Text already written as JSON: a shared field's remembered text.
+struct RawJson {
+  const std::string& text;
+};
+void appendMember(std::string& out, RawJson json) { out += json.text; }
+
+template <class T>
+struct IsShared : std::false_type {};
+template <class T>
+struct IsShared<std::shared_ptr<const T>> : std::true_type {};
 template <class T>
 void appendMember(std::string& out, const std::vector<T>& items);
 template <HasFields T>
@@ -104,34 +117,19 @@ void appendJsonString(std::string& out, std::string_view text) {
 std::string StateWriter::write(const AppState& state) {
   std::string out;
   out.reserve(lastSize_ + 64);
-  out += "{\"state\":{\"currencies\":[";
-  bool first = true;
-  for (const std::string& code : *state.currencies) {
-    if (!first) out += ',';
-    first = false;
-    appendJsonString(out, code);
-  }
-  out += "],\"active\":";
-  appendJsonString(out, state.active);
-  out += ",\"expr\":";
-  appendJsonString(out, state.expr);
-  out += ",\"rates\":";
-  out += cached(rates_.key, rates_.text, state.rates, [&](std::string& text) { appendMember(text, *state.rates); });
-  out += ",\"lastChecked\":";
-  out += std::to_string(state.lastChecked);
-  out += ",\"keypadOpen\":";
-  appendBool(out, state.keypadOpen);
-  out += ",\"adjustments\":";
-  out += cached(adjustments_.key, adjustments_.text, state.adjustments,
-                [&](std::string& text) { appendMember(text, *state.adjustments); });
-  out += ",\"history\":";
-  out += cached(history_.key, history_.text, state.history,
-                [&](std::string& text) { appendMember(text, *state.history); });
-  out += ",\"keepHistory\":";
-  appendBool(out, state.keepHistory);
-  out += ",\"haptics\":";
-  appendBool(out, state.haptics);
-  out += "},\"version\":1}";
+  out += "{\"state\":";
+  std::size_t shared = 0;
+  appendObject(out, [&](const auto& f) {
+    savedFields(state, [&](const char* name, const auto& member) {
+      if constexpr (IsShared<std::decay_t<decltype(member)>>::value) {
+        Fragment& fragment = shared_.at(shared++);
+        f(name, RawJson{cached(fragment.key, fragment.text, member, [&](std::string& text) { appendMember(text, *member); })});
+      } else {
+        f(name, member);
+      }
+    });
+  });
+  out += ",\"version\":1}";
   lastSize_ = out.size();
   return out;
 }

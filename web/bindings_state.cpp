@@ -214,7 +214,7 @@ class Store {
       if (kept.state == state) return kept.value;
     }
     val out = val::object();
-    fields(*state, [&](const char* name, const auto& member) { out.set(name, snapshotMember(member)); });
+    presentFields(*state, [&](const char* name, const auto& member) { out.set(name, snapshotMember(member)); });
     frozen(out);
     // The current and the previous record are what listeners and getState ask for.
     snapshots_[nextSnapshot_] = Snapshot{state, out};
