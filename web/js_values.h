@@ -76,6 +76,10 @@ template <class T>
 void setMember(emscripten::val& out, const char* name, const OmittedWhenEmpty<T>& member) {
   if (member.value) out.set(name, jsValue(*member.value));
 }
+template <class T>
+void setMember(emscripten::val& out, const char* name, const NotSaved<T>& member) {
+  out.set(name, jsValue(member.value));
+}
 
 template <HasFields T>
 emscripten::val jsValue(const T& value) {
