@@ -13,10 +13,11 @@
 //
 //   node bench/memory/presses.mjs [presses, 20000] [rounds, 4] [rest seconds, 10]
 import { createConnection } from "node:net";
-import { closeSync, existsSync, mkdirSync, openSync, readFileSync, readSync, readdirSync, readlinkSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync, readlinkSync, writeFileSync } from "node:fs";
 import { loadavg } from "node:os";
 import { join } from "node:path";
 import { startEnvironment, buildDir, sleep, waitFor } from "../../tests/e2e/harness.mjs";
+import { pssAlone } from "../resident_pages.mjs";
 
 const presses = Number(process.argv[2] ?? 20000);
 const rounds = Number(process.argv[3] ?? 4);
@@ -46,33 +47,6 @@ function appProcesses(hostPid) {
   });
 }
 
-// The physical pages each process has resident, from its page map (which needs root: without it every
-// frame number reads as 0 and there is no figure).
-function residentFrames(pid) {
-  const ranges = [];
-  let range;
-  for (const line of readFileSync(`/proc/${pid}/smaps`, "utf8").split("\n")) {
-    const m = /^([0-9a-f]+)-([0-9a-f]+) /.exec(line);
-    if (m) range = [parseInt(m[1], 16) / 4096, parseInt(m[2], 16) / 4096];
-    else if (line.startsWith("Rss:") && !/^Rss:\s+0 kB/.test(line)) ranges.push(range);
-  }
-  const frames = [];
-  const fd = openSync(`/proc/${pid}/pagemap`, "r");
-  try {
-    for (const [first, end] of ranges) {
-      const entries = Buffer.alloc((end - first) * 8);
-      readSync(fd, entries, 0, entries.length, first * 8);
-      for (let i = 0; i < entries.length; i += 8) {
-        const high = entries.readUInt32LE(i + 4);
-        if (high & 0x80000000) frames.push((high & 0x7fffff) * 2 ** 32 + entries.readUInt32LE(i));
-      }
-    }
-  } finally {
-    closeSync(fd);
-  }
-  return frames;
-}
-
 // MiB by process. "PSS" is the kernel's figure: a shared page divided among every process that maps
 // it, so other WebKit programs on the machine lower it (the libraries) for as long as they run.
 // "Alone" divides a shared page among the app's own processes only: the PSS the app has on a machine
@@ -83,16 +57,11 @@ function memory(hostPid) {
     const exe = readlinkSync(`/proc/${pid}/exe`);
     const kind = exe.endsWith("WebKitWebProcess") ? "web" : exe.endsWith("WebKitNetworkProcess") ? "network" : "host";
     out.pss += Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"))[1]) / 1024;
-    return { kind, frames: residentFrames(pid) };
+    return { pid: Number(pid), kind };
   });
-  const mappers = new Map();
-  for (const { frames } of processes) for (const f of frames) mappers.set(f, (mappers.get(f) ?? 0) + 1);
-  if (mappers.size <= 1) throw new Error("the page maps cannot be read: run the benchmark as root");
-  for (const { kind, frames } of processes) {
-    let pages = 0;
-    for (const f of frames) pages += 1 / mappers.get(f);
-    out.alone[kind] += (pages * 4) / 1024;
-    out.alone.all += (pages * 4) / 1024;
+  for (const [kind, mib] of Object.entries(pssAlone(processes))) {
+    out.alone[kind] += mib;
+    out.alone.all += mib;
   }
   return out;
 }
