@@ -187,34 +187,37 @@ void appendJson(JsonText& out, const std::vector<T>& items) {
   out.put(']');
 }
 
-template <HasFields T>
-void appendJson(JsonText& out, const T& value) {
+// Member names are identifiers: nothing in them needs an escape. A map's keys are data.
+inline void appendKey(JsonText& out, const char* name) {
+  out.put('"');
+  out.put(name);
+  out.put('"');
+}
+inline void appendKey(JsonText& out, const std::string& key) { out.quoted(key); }
+
+// An object of the members that `visit` passes to its callback, each written as appendJson writes it.
+template <class Visit>
+void appendObject(JsonText& out, Visit visit) {
   char open = '{';
-  presentFields(value, [&](const char* name, const auto& member) {
-    // Member names are identifiers: nothing in them needs an escape.
+  visit([&](const auto& key, const auto& member) {
     out.put(open);
-    out.put('"');
-    out.put(name);
-    out.put("\":");
-    appendJson(out, member);
     open = ',';
+    appendKey(out, key);
+    out.put(':');
+    appendJson(out, member);
   });
   if (open == '{') out.put('{');
   out.put('}');
 }
 
+template <HasFields T>
+void appendJson(JsonText& out, const T& value) {
+  appendObject(out, [&](const auto& f) { presentFields(value, f); });
+}
+
 template <HasKeyedFields T>
 void appendJson(JsonText& out, const T& map) {
-  char open = '{';
-  keyedFields(map, [&](const std::string& key, const auto& member) {
-    out.put(open);
-    out.quoted(key);
-    out.put(':');
-    appendJson(out, member);
-    open = ',';
-  });
-  if (open == '{') out.put('{');
-  out.put('}');
+  appendObject(out, [&](const auto& f) { keyedFields(map, f); });
 }
 
 template <class T>
