@@ -21,11 +21,12 @@
 //
 // The goal is the page's: the change a key makes is in the first frame after the key reached the
 // page, no frame missed. The web view draws on the display's tick, so the next frame starts within
-// one frame period of the key's arrival, at a point of that period that no page controls: a press
+// one frame period of the key's arrival, at a point of that period that no page controls. A press
 // is drawn in the next frame when its frame starts within one period of the page getting the key
-// (and its rendering ends within the period after that). Latency to the frame's end, from the key
-// event or from the page's receipt, holds that wait for the tick, anywhere from 0 to a whole frame,
-// plus the rendering: above one frame at p95 even for the bare text line. It is printed beside.
+// and its rendering is over before the tick after the one it was drawn for. Latency to the frame's
+// end, from the key event or from the page's receipt, holds the wait for the tick, anywhere from 0
+// to a whole frame, and the rendering: above one frame at p95 even for the bare text line. It is
+// printed beside.
 //
 // Beside the app, in the same run and alternating with it, the same keys go to a bare text line
 // laid over the page that the probe updates instead of the app (the app never sees those keys):
@@ -169,13 +170,18 @@ try {
         (base ? `   bare text line: mean ${ms(base.mean)}  p95 ${ms(base.p95)}` : ""),
     );
   }
-  // In the next frame: it starts within one period of the page's receipt, and its rendering is over
-  // within the period after that, before the tick of the frame after it.
+  // In the next frame: the frame starts within one period of the page's receipt, and its rendering is
+  // over within one period of the tick it was drawn for, before the tick after that. That tick is the
+  // frame's start when the frame waited for it; when the frame started as the page's work ended, the
+  // tick came during the work, at the receipt at the earliest, which is taken. In frames, the later
+  // of the two; the press is in the next frame when it is at most 1.
+  const frames = (p) => {
+    const tick = p.frameStart - p.workEnd >= clockStep ? p.frameStart : p.start;
+    return Math.round(Math.max(p.frameStart - p.start, p.frameEnd - tick) * 1000) / 1000 / frameMs;
+  };
   const nextFrame = (list) => {
-    const late = (p) => Math.round((p.frameStart - p.start) * 1000) / 1000;
-    const inNext = list.filter((p) => late(p) <= frameMs && p.frameEnd - p.frameStart <= frameMs).length;
-    const sorted = list.map(late).sort((a, b) => a - b);
-    return { share: inNext / list.length, p95: quantile(sorted, 0.95) / frameMs };
+    const sorted = list.map(frames).sort((a, b) => a - b);
+    return { share: sorted.filter((x) => x <= 1).length / sorted.length, p95: quantile(sorted, 0.95) };
   };
   const app = nextFrame(measured.app);
   const bare = nextFrame(measured.bare);
@@ -186,7 +192,7 @@ try {
   const pct = (x) => `${(x * 100).toFixed(1)} %`;
   console.log(`GOAL page work per key press (handler, store, redraw, style, layout) p95: ${work.p95.toFixed(1)} ms (goal ≤ ${workGoalMs} ms) ${met(work.p95 <= workGoalMs)}`);
   console.log(
-    `GOAL key press drawn in the next frame after the page got it: p95 of the frame's start ${app.p95.toFixed(2)} frames (goal ≤ 1) ${met(app.p95 <= 1)}, ` +
+    `GOAL key press drawn in the next frame after the page got it: p95 ${app.p95.toFixed(2)} frames (goal ≤ 1) ${met(app.p95 <= 1)}, ` +
       `${pct(app.share)} of presses in the next frame; the bare text line's: ${bare.p95.toFixed(2)} frames, ${pct(bare.share)}`,
   );
   console.log(
