@@ -16,6 +16,11 @@ async function instantiate(name) {
   return createCambrelCore({ wasmBinary });
 }
 
+// The file of the module the page ships, as loadShippedCore() reads it.
+export function shippedModuleUrl() {
+  return new URL('cambrel-core.wasm', buildDir);
+}
+
 let loading;
 let loadingShipped;
 
