@@ -38,6 +38,7 @@ struct CurrencyRowModel {
   // Edit mode: the badge or "Market rate", and the accessible name "USD rate: market rate".
   std::string rateText;
   std::string rateLabel;
+  bool operator==(const CurrencyRowModel&) const = default;
 };
 
 struct StatusLineModel {
@@ -50,6 +51,7 @@ struct StatusLineModel {
   std::optional<std::string> sourceUrl;
   // Beside the rates text while changes cannot be written: kUnsavedNotice, else none.
   std::optional<std::string> notice;
+  bool operator==(const StatusLineModel&) const = default;
 };
 
 inline constexpr std::string_view kUnsavedNotice = "Changes are not being saved";

@@ -10,6 +10,7 @@
 #include "state/input_keys.h"
 #include "state/main_screen.h"
 #include "web/js_values.h"
+#include "web/screen_crossing.h"
 #include "web/store_access.h"
 #include "web/web_services.h"
 
@@ -157,8 +158,8 @@ class Store {
     return value ? val(value->toFixed()) : val::null();
   }
 
-  // Built on every key press: one JSON text is a fraction of the cost of a call per member.
-  val mainScreen(double nowMs) { return jsValueByJson(modeler_.build(*store_.getState(), toMs(nowMs))); }
+  // Built on every key press, so only what changed since the last one crosses.
+  val mainScreen(double nowMs) { return screen_.next(modeler_.build(*store_.getState(), toMs(nowMs))); }
   val mainScreenTexts() { return jsValue(cambrel::mainScreenTexts()); }
 
   // The keypad's keys in grid order, the decimal key labelled with the locale's separator.
@@ -230,6 +231,7 @@ class Store {
   WebConsole console_;
   AppStore store_;
   MainScreenModeler modeler_;
+  ScreenCrossing screen_;
   std::tuple<Converted<std::vector<std::string>>, Converted<RatesDocument>, Converted<AdjustmentMap>,
              Converted<std::vector<HistoryEntry>>>
       shared_;

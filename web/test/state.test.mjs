@@ -395,6 +395,49 @@ test('the main screen model', () => {
   }
 });
 
+test('each main screen model is the one built afresh, with what did not change kept as the same frozen objects', () => {
+  const { store, services } = freshStore();
+  try {
+    // The same state's model from a store that never built one before.
+    const afresh = () => {
+      const other = core.createStore({ locale: 'en-US' });
+      other.restoreState();
+      return other.mainScreen(services.now);
+    };
+    let last = store.mainScreen(services.now);
+    const steps = [
+      ['type', () => ['1', '2', '3', '4', '.', '5'].forEach((key) => store.handleKey(key))],
+      ['an operator', () => store.handleKey('+')],
+      ['more digits', () => ['2', '0', '%'].forEach((key) => store.handleKey(key))],
+      ['a long amount', () => ['*', '9', '9', '9', '9', '9', '9', '9', '9'].forEach((key) => store.handleKey(key))],
+      ['another active row', () => store.setActive('JPY')],
+      ['a fee', () => store.setAdjustment('EUR', { kind: 'fee', percent: 3 })],
+      ['an added row', () => store.addCurrency('CHF')],
+      ['another order', () => store.setCurrencies(['CHF', 'JPY', 'USD', 'EUR', 'GBP'])],
+      ['a removed row', () => store.removeCurrency('GBP')],
+      ['time passes', () => { services.now += 3 * 86400000; }],
+      ['cleared', () => store.handleKey('clear')],
+    ];
+    for (const [name, step] of steps) {
+      step();
+      const model = store.mainScreen(services.now);
+      assert.deepStrictEqual(model, afresh(), name);
+      assert.ok(Object.isFrozen(model) && Object.isFrozen(model.rows) && Object.isFrozen(model.status), name);
+      for (const row of model.rows) assert.ok(Object.isFrozen(row) && Object.isFrozen(row.valueSize), name);
+      if (name === 'an operator') {
+        // Only the active row's expression changed: every other row and the status line are kept.
+        assert.notEqual(model.rows[0], last.rows[0]);
+        model.rows.slice(1).forEach((row, i) => assert.equal(row, last.rows[i + 1], `row ${i + 1}`));
+        assert.equal(model.status, last.status);
+      }
+      last = model;
+    }
+    assert.equal(store.mainScreen(services.now).status, last.status, 'asked again, the same status line');
+  } finally {
+    uninstall();
+  }
+});
+
 test('history groups hold the snapshot entries themselves', () => {
   const { store, services } = freshStore();
   try {

@@ -1,0 +1,25 @@
+// The main screen's model as the page gets it on every key press: only what changed since the model
+// handed out last crosses into JavaScript, and the rows and status line that did not change are the
+// very objects handed out before. Typing changes a few amount texts; the rest of the model (names,
+// labels, flags, the status line) would otherwise be written, read and parsed again each time.
+// It computes nothing itself (MainScreenModeler does).
+#pragma once
+
+#include "state/main_screen.h"
+
+#include <emscripten/val.h>
+
+namespace cambrel::web {
+
+class ScreenCrossing {
+ public:
+  // The page's object for `model`: a new one made from the last where only members changed, else
+  // a whole one. Objects handed out are never changed afterwards.
+  emscripten::val next(MainScreenModel model);
+
+ private:
+  MainScreenModel shown_;
+  emscripten::val shownValue_ = emscripten::val::undefined();
+};
+
+}  // namespace cambrel::web
