@@ -96,7 +96,7 @@ class Store {
 
   // `listener` gets the text of every record written, whether storage took it or not.
   void watchSaves(val listener) {
-    store_.watchSaves([listener](std::string_view text) { listener(std::string(text)); });
+    store_.watchSaves([this, listener](std::string_view text) { listener(storage_.textValue(text)); });
   }
   void press(const std::string& key) { store_.press(key); }
   bool handleKey(const std::string& key) { return store_.handleKey(key); }

@@ -144,7 +144,7 @@ std::optional<std::string> WebStorage::read(std::string_view key) {
 }
 
 bool WebStorage::write(std::string_view key, std::string_view text) {
-  return jsHelpers().call<bool>("write", std::string(key), std::string(text));
+  return jsHelpers().call<bool>("write", std::string(key), crossing_(text));
 }
 
 void FetchHttpClient::get(const std::string& url, Done done) {

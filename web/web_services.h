@@ -9,6 +9,7 @@
 #include "services/http.h"
 #include "services/locale.h"
 #include "services/storage.h"
+#include "web/text_crossing.h"
 
 #include <emscripten/val.h>
 
@@ -65,6 +66,12 @@ class WebStorage final : public Storage {
  public:
   std::optional<std::string> read(std::string_view key) override;
   bool write(std::string_view key, std::string_view text) override;
+  // `text` as a JavaScript string made from what changed since the last text written or asked for,
+  // so that a listener given each saved record and the write that follows share one crossing.
+  emscripten::val textValue(std::string_view text) { return crossing_(text); }
+
+ private:
+  TextCrossing crossing_;
 };
 
 // fetch with cache mode "no-cache" and no credentials; a body over kMaxRatesBytes fails unread.

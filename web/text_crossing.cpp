@@ -1,0 +1,92 @@
+#include "web/text_crossing.h"
+
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+EM_JS(emscripten::EM_VAL, cambrel_make_text_splicer, (), {
+  return Emval.toHandle(function (last, head, middle, tail) {
+    return last.slice(0, head) + middle + last.slice(last.length - tail);
+  });
+});
+
+namespace cambrel::web {
+namespace {
+
+// Shorter texts cost less to cross whole than to compare.
+constexpr std::size_t kShortText = 512;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+std::uint64_t word(const char* at) {
+  std::uint64_t w;
+  std::memcpy(&w, at, sizeof w);
+  return w;
+}
+
+// The bytes both texts start with, up to `limit` and only ASCII ones, whose count is then also the
+// length of that start in UTF-16 units and never ends inside a character.
+std::size_t sameAsciiHead(const char* a, const char* b, std::size_t limit) {
+  std::size_t i = 0;
+  while (i + 32 <= limit) {
+    const std::uint64_t a0 = word(a + i), a1 = word(a + i + 8), a2 = word(a + i + 16), a3 = word(a + i + 24);
+    const std::uint64_t differ = (a0 ^ word(b + i)) | (a1 ^ word(b + i + 8)) | (a2 ^ word(b + i + 16)) | (a3 ^ word(b + i + 24));
+    if ((differ | ((a0 | a1 | a2 | a3) & kHighBits)) != 0) break;
+    i += 32;
+  }
+  while (i + 8 <= limit) {
+    const std::uint64_t w = word(a + i);
+    if (w != word(b + i) || (w & kHighBits) != 0) break;
+    i += 8;
+  }
+  while (i < limit && a[i] == b[i] && static_cast<unsigned char>(a[i]) < 0x80) ++i;
+  return i;
+}
+
+// The same from the ends: `a` and `b` point one past their last bytes.
+std::size_t sameAsciiTail(const char* a, const char* b, std::size_t limit) {
+  std::size_t i = 0;
+  while (i + 32 <= limit) {
+    const char* x = a - i - 32;
+    const char* y = b - i - 32;
+    const std::uint64_t a0 = word(x), a1 = word(x + 8), a2 = word(x + 16), a3 = word(x + 24);
+    const std::uint64_t differ = (a0 ^ word(y)) | (a1 ^ word(y + 8)) | (a2 ^ word(y + 16)) | (a3 ^ word(y + 24));
+    if ((differ | ((a0 | a1 | a2 | a3) & kHighBits)) != 0) break;
+    i += 32;
+  }
+  while (i + 8 <= limit) {
+    const std::uint64_t w = word(a - i - 8);
+    if (w != word(b - i - 8) || (w & kHighBits) != 0) break;
+    i += 8;
+  }
+  while (i < limit && a[-1 - static_cast<std::ptrdiff_t>(i)] == b[-1 - static_cast<std::ptrdiff_t>(i)] &&
+         static_cast<unsigned char>(a[-1 - static_cast<std::ptrdiff_t>(i)]) < 0x80) {
+    ++i;
+  }
+  return i;
+}
+
+}  // namespace
+
+emscripten::val TextCrossing::operator()(std::string_view text) {
+  if (text.size() >= kShortText && !baseValue_.isUndefined()) {
+    const std::size_t shorter = std::min(text.size(), base_.size());
+    const std::size_t head = sameAsciiHead(text.data(), base_.data(), shorter);
+    if (head == text.size() && head == base_.size()) return baseValue_;
+    const std::size_t tail = sameAsciiTail(text.data() + text.size(), base_.data() + base_.size(), shorter - head);
+    const std::size_t middle = text.size() - head - tail;
+    // Slices of one flat string join without copying; slices of a joined one would copy it first.
+    if (middle <= text.size() / 4) {
+      static const emscripten::val splice = emscripten::val::take_ownership(cambrel_make_text_splicer());
+      return splice(baseValue_, static_cast<double>(head), std::string(text.substr(head, middle)),
+                    static_cast<double>(tail));
+    }
+  }
+  baseValue_ = emscripten::val(std::string(text));
+  base_.assign(text);
+  return baseValue_;
+}
+
+}  // namespace cambrel::web

@@ -1,0 +1,26 @@
+// A long text that crosses into JavaScript again and again with most of it unchanged, as the saved
+// record does on every change (some 25 KB, of which a key press changes a few bytes): only the part
+// that differs from an earlier text crosses whole, and the JavaScript string is that text's unchanged
+// start and end joined around it, which the engine does without decoding the rest again. A text that
+// has drifted too far from it crosses whole and is kept in its place. It does not know what the text
+// means.
+#pragma once
+
+#include <emscripten/val.h>
+
+#include <string>
+#include <string_view>
+
+namespace cambrel::web {
+
+class TextCrossing {
+ public:
+  // A JavaScript string equal to `text` decoded as UTF-8.
+  emscripten::val operator()(std::string_view text);
+
+ private:
+  std::string base_;
+  emscripten::val baseValue_ = emscripten::val::undefined();
+};
+
+}  // namespace cambrel::web
