@@ -13,6 +13,19 @@ std::optional<Decimal> convert(const Decimal& amount, std::string_view from, std
   return quotient->times(*target->decimal);
 }
 
+Conversion::Conversion(const Decimal& amount, std::string_view from, const RatesMap& rates)
+    : amount_(amount), from_(from), rates_(rates), source_(rates.find(from)) {
+  if (source_ != nullptr && source_->rate != 0 && source_->decimal) quotient_ = amount.div(*source_->decimal);
+}
+
+std::optional<Decimal> Conversion::to(std::string_view code) const {
+  const RatesMap::Entry* target = rates_.find(code);
+  if (source_ == nullptr || target == nullptr || source_->rate == 0 || target->rate == 0) return std::nullopt;
+  if (code == from_) return amount_;
+  if (!quotient_ || !target->decimal) return std::nullopt;
+  return quotient_->times(*target->decimal);
+}
+
 int fractionDigits(std::string_view code, LocaleService& locale) {
   const auto digits = locale.currencyDigits(code);
   return digits.ok() ? *digits : 2;

@@ -18,6 +18,21 @@ namespace cambrel {
 // 111.65848582160547037254 USD with the built-in table. Not rounded to the target's digits.
 std::optional<Decimal> convert(const Decimal& amount, std::string_view from, std::string_view to, const RatesMap& rates);
 
+// convert() of one amount from one currency into many: the same results, with amount / from divided
+// once rather than for every target.
+class Conversion {
+ public:
+  Conversion(const Decimal& amount, std::string_view from, const RatesMap& rates);
+  std::optional<Decimal> to(std::string_view code) const;
+
+ private:
+  const Decimal& amount_;
+  std::string_view from_;
+  const RatesMap& rates_;
+  const RatesMap::Entry* source_;
+  std::optional<Decimal> quotient_;  // none when the source rate is missing or has no decimal
+};
+
 // CLDR's digits for the code (0 for JPY, 3 for KWD, 4 for CLF), 2 when the locale service refuses
 // it. Asked once per code and kept for the life of the process: the answer is English-only and the
 // locale data does not change while the program runs.

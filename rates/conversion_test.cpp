@@ -56,6 +56,37 @@ TEST(Convert, SameCodeReturnsTheAmountUnrounded) {
   EXPECT_EQ(got->toFixed(), x.toFixed());
 }
 
+// One amount into many currencies divides once; every result must be convert()'s, missing rates too.
+TEST(Conversion, TheResultsOfConvert) {
+  auto same = [](const Decimal& value, const std::string& from, const std::vector<std::string>& codes, const RatesMap& table) {
+    const Conversion conversion(value, from, table);
+    for (const std::string& to : codes) {
+      SCOPED_TRACE(from + " -> " + to);
+      const auto want = convert(value, from, to, table);
+      const auto got = conversion.to(to);
+      ASSERT_EQ(got.has_value(), want.has_value());
+      if (want) {
+        EXPECT_EQ(got->toFixed(), want->toFixed());
+      }
+    }
+  };
+  for (const auto& c : kCases["convertWithTable"]) {
+    SCOPED_TRACE(c.dump());
+    std::vector<std::string> codes{c["to"].get<std::string>(), c["from"].get<std::string>(), "USD", "NONE"};
+    same(amount(c["amount"]), c["from"].get<std::string>(), codes, tableOf(c["rates"]));
+  }
+  const RatesMap& table = *builtInRates()->rates;
+  std::vector<std::string> codes;
+  for (const auto& entry : table.entries()) codes.push_back(entry.code);
+  codes.push_back("XYZ");
+  for (const char* from : {"USD", "JPY", "KWD", "XYZ"}) {
+    for (const char* value : {"0", "1", "100", "-0.004", "1234567890.123456789", "0.00000000000000000001"}) {
+      SCOPED_TRACE(std::string(value));
+      same(Decimal::fromText(value).value(), from, codes, table);
+    }
+  }
+}
+
 TEST(FractionDigits, CldrDigitsAndTwoWhenRefused) {
   auto& locale = testing::icuLocale("en");
   for (const auto& c : kCases["fractionDigits"]) {

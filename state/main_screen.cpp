@@ -47,13 +47,16 @@ MainScreenModel MainScreenModeler::build(const AppState& state, std::int64_t now
   const std::string expression = hasOperator(state.expr) ? formatExpression(state.expr, locale_) : std::string();
   const bool canRemove = state.currencies->size() > 1;
 
+  std::optional<Conversion> conversion;
+  if (result) conversion.emplace(*result, state.active, *rates);
+
   model.rows.reserve(state.currencies->size());
   for (const std::string& code : *state.currencies) {
     CurrencyRowModel row;
     row.code = code;
     row.active = code == state.active;
     std::optional<Decimal> amount = result;
-    if (amount && !row.active) amount = convert(*amount, state.active, code, *rates);
+    if (amount && !row.active) amount = conversion->to(code);
     row.value = amount ? formatAmount(*amount, code, locale_) : std::string(kNoValue);
     row.valueSize = valueTextSize(row.value);
     if (row.active) row.expression = expression;
