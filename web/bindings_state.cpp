@@ -15,6 +15,8 @@
 #include "web/web_services.h"
 
 #include <emscripten/bind.h>
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
 #include <nlohmann/json.hpp>
@@ -23,6 +25,20 @@
 #include <cmath>
 #include <memory>
 #include <tuple>
+#include <type_traits>
+#include <vector>
+
+// A record's object: the last one's members with those of the JSON text over them (or those alone
+// when there is no last one), each [n] in it being the nth shared object; frozen.
+EM_JS(emscripten::EM_VAL, cambrel_make_snapshot_maker, (), {
+  return Emval.toHandle(function (last, text, ...shared) {
+    const changed = JSON.parse(text);
+    for (const name in changed) {
+      if (Array.isArray(changed[name])) changed[name] = shared[changed[name][0]];
+    }
+    return Object.freeze(last === undefined ? changed : Object.assign({}, last, changed));
+  });
+});
 
 namespace cambrel::web {
 namespace {
@@ -43,6 +59,15 @@ val deepFrozen(val value) {
   for (int i = 0; i < count; ++i) deepFrozen(members[i]);
   return frozen(value);
 }
+
+template <class T>
+struct IsSharedPtr : std::false_type {};
+template <class T>
+struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
 
 // The JavaScript object made for a shared C++ field, remade only when the field is another object.
 template <class T>
@@ -205,18 +230,41 @@ class Store {
   val snapshotMember(const std::shared_ptr<const T>& field) {
     return std::get<Converted<T>>(shared_).get(field, [](const T& value) { return deepFrozen(jsValue(value)); });
   }
-  template <class T>
-  val snapshotMember(const T& value) {
-    return jsValue(value);
-  }
 
+  // One crossing per record: the members that differ from the last snapshot made (all of them for
+  // the first), the small ones as JSON and each shared one written as [its place] among the shared
+  // objects that go beside the text.
   val snapshot(const StatePtr& state) {
     for (const Snapshot& kept : snapshots_) {
       if (kept.state == state) return kept.value;
     }
-    val out = val::object();
-    presentFields(*state, [&](const char* name, const auto& member) { out.set(name, snapshotMember(member)); });
-    frozen(out);
+    static const val make = val::take_ownership(cambrel_make_snapshot_maker());
+    const Snapshot& last = snapshots_[(nextSnapshot_ + snapshots_.size() - 1) % snapshots_.size()];
+    std::array<const void*, 32> before{};
+    std::size_t members = 0;
+    if (last.state) presentFields(*last.state, [&](const char*, const auto& member) { before.at(members++) = &member; });
+    static_assert(std::tuple_size_v<decltype(shared_)> == 4);
+    std::array<val, 4> shared{val::undefined(), val::undefined(), val::undefined(), val::undefined()};
+    std::size_t count = 0;
+    std::size_t at = 0;
+    JsonText text;
+    appendObject(text, [&](const auto& f) {
+      presentFields(*state, [&](const char* name, const auto& member) {
+        using M = std::decay_t<decltype(member)>;
+        const M* old = last.state ? static_cast<const M*>(before[at]) : nullptr;
+        ++at;
+        if (old != nullptr && *old == member) return;
+        if constexpr (IsSharedPtr<M>::value) {
+          shared.at(count) = snapshotMember(member);
+          f(name, std::vector<int>{static_cast<int>(count++)});
+        } else {
+          // An array here would be taken for a shared member's place.
+          static_assert(!IsVector<M>::value && !HasFields<M> && !HasKeyedFields<M>);
+          f(name, member);
+        }
+      });
+    });
+    val out = make(last.value, std::move(text).take(), shared[0], shared[1], shared[2], shared[3]);
     // The current and the previous record are what listeners and getState ask for.
     snapshots_[nextSnapshot_] = Snapshot{state, out};
     nextSnapshot_ = (nextSnapshot_ + 1) % snapshots_.size();
