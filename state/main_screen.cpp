@@ -30,12 +30,29 @@ TextSize valueTextSize(std::string_view valueText) {
 MainScreenModeler::MainScreenModeler(LocaleService& locale)
     : locale_(locale), decimalLabel_(localeSeparators(locale)) {}
 
-const std::string& MainScreenModeler::nameOf(const std::string& code) {
-  for (const auto& [known, name] : names_) {
-    if (known == code) return name;
+const MainScreenModeler::Currency& MainScreenModeler::currencyOf(const std::string& code) {
+  for (const Currency& known : currencies_) {
+    if (known.code == code) return known;
   }
-  names_.emplace_back(code, currencyName(code, locale_));
-  return names_.back().second;
+  currencies_.push_back(Currency{code, currencyName(code, locale_), flagFor(code)});
+  return currencies_.back();
+}
+
+const MainScreenModeler::RateTexts& MainScreenModeler::rateTextsOf(const std::string& code, const AppState& state) {
+  if (rateTextsFor_ != state.adjustments) {
+    rateTexts_.clear();
+    rateTextsFor_ = state.adjustments;
+  }
+  for (const auto& [known, texts] : rateTexts_) {
+    if (known == code) return texts;
+  }
+  const auto adjustment = state.adjustments->find(code);
+  RateTexts texts;
+  texts.badge = adjustmentBadge(adjustment == state.adjustments->end() ? nullptr : &adjustment->second);
+  texts.rateText = texts.badge.value_or("Market rate");
+  texts.rateLabel = code + " rate: " + texts.badge.value_or("market rate");
+  rateTexts_.emplace_back(code, std::move(texts));
+  return rateTexts_.back().second;
 }
 
 MainScreenModel MainScreenModeler::build(const AppState& state, std::int64_t nowMs) {
@@ -60,13 +77,14 @@ MainScreenModel MainScreenModeler::build(const AppState& state, std::int64_t now
     row.value = amount ? formatAmount(*amount, code, locale_) : std::string(kNoValue);
     row.valueSize = valueTextSize(row.value);
     if (row.active) row.expression = expression;
-    const auto adjustment = state.adjustments->find(code);
-    row.badge = adjustmentBadge(adjustment == state.adjustments->end() ? nullptr : &adjustment->second);
-    row.name = nameOf(code);
-    row.flag = flagFor(code);
+    const RateTexts& rate = rateTextsOf(code, state);
+    row.badge = rate.badge;
+    const Currency& currency = currencyOf(code);
+    row.name = currency.name;
+    row.flag = currency.flag;
     row.canRemove = canRemove;
-    row.rateText = row.badge.value_or("Market rate");
-    row.rateLabel = code + " rate: " + row.badge.value_or("market rate");
+    row.rateText = rate.rateText;
+    row.rateLabel = rate.rateLabel;
     model.rows.push_back(std::move(row));
   }
 

@@ -97,19 +97,33 @@ void fields(const MainScreenModel& m, F&& f) {
   f("rows", m.rows), f("status", m.status), f("decimalLabel", m.decimalLabel);
 }
 
-// Keeps what does not change while the program runs (the decimal label, currency names), so that a
-// redraw on every key press asks the locale only for the amounts.
+// Keeps what does not change while the program runs (the decimal label, currency names and flags)
+// and each row's rate texts while the adjustments are the same table, so that a redraw on every key
+// press works out only the amounts.
 class MainScreenModeler {
  public:
   explicit MainScreenModeler(LocaleService& locale);
   MainScreenModel build(const AppState& state, std::int64_t nowMs);
 
  private:
-  const std::string& nameOf(const std::string& code);
+  struct Currency {
+    std::string code;
+    std::string name;
+    std::optional<std::string> flag;
+  };
+  struct RateTexts {
+    std::optional<std::string> badge;
+    std::string rateText;
+    std::string rateLabel;
+  };
+  const Currency& currencyOf(const std::string& code);
+  const RateTexts& rateTextsOf(const std::string& code, const AppState& state);
 
   LocaleService& locale_;
   std::string decimalLabel_;
-  std::vector<std::pair<std::string, std::string>> names_;
+  std::vector<Currency> currencies_;
+  AdjustmentsTable rateTextsFor_;
+  std::vector<std::pair<std::string, RateTexts>> rateTexts_;
 };
 
 }  // namespace cambrel

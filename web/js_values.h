@@ -16,7 +16,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <concepts>
 #include <cstring>
@@ -226,26 +225,6 @@ std::string jsonText(const T& value) {
   JsonText out;
   appendJson(out, value);
   return std::move(out).take();
-}
-
-// The members of `now` that differ from those of `before` (compared with ==), as an object of only
-// those: {} when none differs. For structs whose visitor passes every member as it is.
-template <HasFields T>
-void appendChangedMembers(JsonText& out, const T& now, const T& before) {
-  std::array<const void*, 32> previous{};
-  std::size_t count = 0;
-  fields(before, [&](const char*, const auto& member) {
-    static_assert(!IsOmittedWhenEmpty<std::decay_t<decltype(member)>>::value &&
-                  !IsNotSaved<std::decay_t<decltype(member)>>::value);
-    previous.at(count++) = &member;
-  });
-  std::size_t at = 0;
-  appendObject(out, [&](const auto& f) {
-    fields(now, [&](const char* name, const auto& member) {
-      const auto& old = *static_cast<const std::decay_t<decltype(member)>*>(previous[at++]);
-      if (!(member == old)) f(name, member);
-    });
-  });
 }
 
 // jsValue's result, built in JavaScript by one JSON.parse.

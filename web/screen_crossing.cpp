@@ -5,73 +5,143 @@
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
+#include <array>
+#include <type_traits>
 #include <utility>
 
-// [row, ..., row, status]: 0 keeps the last object, an object replaces the members it holds.
-// Objects live on from one model to the next, so all of them are frozen.
+// A whole model as JSON, or the changes to the last one as "place␟member␟value" triples joined by
+// U+001F, the place a row's index or the row count for the status line, the value "s" and a text or
+// else JSON. Objects live on from one model to the next, so all of them are frozen.
 EM_JS(emscripten::EM_VAL, cambrel_make_screen_patcher, (), {
   const freeze = Object.freeze;
-  const frozenRow = (row) => {
-    freeze(row.valueSize);
-    return freeze(row);
+  const separator = String.fromCharCode(31);
+  const deepFrozen = (value) => {
+    if (value !== null && typeof value === "object") {
+      for (const name in value) deepFrozen(value[name]);
+      freeze(value);
+    }
+    return value;
+  };
+  // Sizes and the like come back again and again.
+  const known = new Map();
+  const decoded = (text) => {
+    if (text.charCodeAt(0) === 115) return text.slice(1);
+    let value = known.get(text);
+    if (value === undefined) {
+      if (known.size >= 64) known.clear();
+      value = deepFrozen(JSON.parse(text));
+      known.set(text, value);
+    }
+    return value;
   };
   return Emval.toHandle(function (last, text) {
-    const patch = JSON.parse(text);
-    if (!Array.isArray(patch)) {
-      patch.rows.forEach(frozenRow);
-      freeze(patch.rows);
-      freeze(patch.status);
-      return freeze(patch);
+    if (text.charCodeAt(0) === 123) return deepFrozen(JSON.parse(text));
+    const rows = last.rows.slice();
+    let status = last.status;
+    if (text !== "") {
+      const parts = text.split(separator);
+      for (let k = 0; k < parts.length; k += 3) {
+        const place = Number(parts[k]);
+        const value = decoded(parts[k + 2]);
+        if (place === rows.length) {
+          if (status === last.status) status = Object.assign({}, status);
+          status[parts[k + 1]] = value;
+        } else {
+          if (rows[place] === last.rows[place]) rows[place] = Object.assign({}, rows[place]);
+          rows[place][parts[k + 1]] = value;
+        }
+      }
+      for (let i = 0; i < rows.length; i++) {
+        if (rows[i] !== last.rows[i]) freeze(rows[i]);
+      }
+      freeze(status);
     }
-    const rows = last.rows.map((row, i) => (patch[i] === 0 ? row : frozenRow(Object.assign({}, row, patch[i]))));
-    const status = patch[rows.length];
-    return freeze({
-      rows: freeze(rows),
-      status: status === 0 ? last.status : freeze(Object.assign({}, last.status, status)),
-      decimalLabel: last.decimalLabel,
-    });
+    return freeze({ rows: freeze(rows), status, decimalLabel: last.decimalLabel });
   });
 });
 
 namespace cambrel::web {
 namespace {
 
+constexpr char kSeparator = '\x1f';
+
 bool sameShape(const MainScreenModel& a, const MainScreenModel& b) {
-  if (a.decimalLabel != b.decimalLabel || a.rows.size() != b.rows.size()) return false;
-  for (std::size_t i = 0; i < a.rows.size(); ++i) {
-    if (a.rows[i].code != b.rows[i].code) return false;
-  }
-  return true;
+  return a.decimalLabel == b.decimalLabel && a.rows.size() == b.rows.size();
 }
 
-// One element of the patch: 0 for the same object, else the members that differ.
-template <class T>
-void appendChange(JsonText& out, const T& now, const T& before) {
-  if (now == before) {
-    out.put('0');
-  } else {
-    appendChangedMembers(out, now, before);
+class Patch {
+ public:
+  // False once a text held the separator: then the model must cross whole.
+  bool ok() const { return ok_; }
+  std::string take() && { return std::move(out_).take(); }
+
+  // The members of `now` that differ from those of `before` (compared with ==), for a struct whose
+  // visitor passes every member as it is.
+  template <HasFields T>
+  void changes(std::size_t place, const T& now, const T& before) {
+    if (now == before) return;
+    std::array<const void*, 32> previous{};
+    std::size_t count = 0;
+    fields(before, [&](const char*, const auto& member) {
+      static_assert(!IsOmittedWhenEmpty<std::decay_t<decltype(member)>>::value &&
+                    !IsNotSaved<std::decay_t<decltype(member)>>::value);
+      previous.at(count++) = &member;
+    });
+    std::size_t at = 0;
+    fields(now, [&](const char* name, const auto& member) {
+      const auto& old = *static_cast<const std::decay_t<decltype(member)>*>(previous[at++]);
+      if (member == old) return;
+      if (!first_) out_.put(kSeparator);
+      first_ = false;
+      out_.put(std::to_string(place));
+      out_.put(kSeparator);
+      out_.put(name);
+      out_.put(kSeparator);
+      value(member);
+    });
   }
-}
+
+ private:
+  void value(std::string_view text) {
+    if (text.find(kSeparator) != std::string_view::npos) ok_ = false;
+    out_.put('s');
+    out_.put(text);
+  }
+  void value(const std::string& text) { value(std::string_view(text)); }
+  template <class T>
+  void value(const std::optional<T>& member) {
+    if (member) {
+      value(*member);
+    } else {
+      out_.put("null");
+    }
+  }
+  // JSON writes a control character as an escape, so it never holds the separator.
+  template <class T>
+  void value(const T& member) {
+    appendJson(out_, member);
+  }
+
+  JsonText out_;
+  bool first_ = true;
+  bool ok_ = true;
+};
 
 }  // namespace
 
 emscripten::val ScreenCrossing::next(MainScreenModel model) {
   static const emscripten::val patcher = emscripten::val::take_ownership(cambrel_make_screen_patcher());
-  JsonText out;
-  const bool patched = !shownValue_.isUndefined() && sameShape(model, shown_);
-  if (patched) {
-    out.put('[');
-    for (std::size_t i = 0; i < model.rows.size(); ++i) {
-      appendChange(out, model.rows[i], shown_.rows[i]);
-      out.put(',');
-    }
-    appendChange(out, model.status, shown_.status);
-    out.put(']');
-  } else {
-    appendJson(out, model);
+  std::string text;
+  bool patched = false;
+  if (!shownValue_.isUndefined() && sameShape(model, shown_)) {
+    Patch patch;
+    for (std::size_t i = 0; i < model.rows.size(); ++i) patch.changes(i, model.rows[i], shown_.rows[i]);
+    patch.changes(model.rows.size(), model.status, shown_.status);
+    patched = patch.ok();
+    if (patched) text = std::move(patch).take();
   }
-  shownValue_ = patcher(shownValue_, std::move(out).take());
+  if (!patched) text = jsonText(model);
+  shownValue_ = patcher(shownValue_, std::move(text));
   shown_ = std::move(model);
   return shownValue_;
 }
