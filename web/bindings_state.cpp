@@ -1,6 +1,5 @@
 // The application store for the page: one Store object owning its web services, with the state as
-// frozen plain objects whose unchanged fields stay the same JavaScript objects from one snapshot to
-// the next, as they are the same C++ objects. web/store.mjs turns it into createStore()'s face.
+// the frozen snapshots of web/state_snapshots.h. web/store.mjs turns it into createStore()'s face.
 #include "engine/expression.h"
 #include "rates/formatting.h"
 #include "rates/rates_document.h"
@@ -11,34 +10,18 @@
 #include "state/main_screen.h"
 #include "web/js_values.h"
 #include "web/screen_crossing.h"
+#include "web/state_snapshots.h"
 #include "web/store_access.h"
 #include "web/web_services.h"
 
 #include <emscripten/bind.h>
-#include <emscripten/em_js.h>
-#include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
 #include <nlohmann/json.hpp>
 
-#include <array>
 #include <cmath>
 #include <memory>
-#include <tuple>
-#include <type_traits>
 #include <vector>
-
-// A record's object: the last one's members with those of the JSON text over them (or those alone
-// when there is no last one), each [n] in it being the nth shared object; frozen.
-EM_JS(emscripten::EM_VAL, cambrel_make_snapshot_maker, (), {
-  return Emval.toHandle(function (last, text, ...shared) {
-    const changed = JSON.parse(text);
-    for (const name in changed) {
-      if (Array.isArray(changed[name])) changed[name] = shared[changed[name][0]];
-    }
-    return Object.freeze(last === undefined ? changed : Object.assign({}, last, changed));
-  });
-});
 
 namespace cambrel::web {
 namespace {
@@ -51,40 +34,6 @@ val frozen(val object) {
   return object;
 }
 
-// Freezes `value` and every object and array it holds.
-val deepFrozen(val value) {
-  if (value.isNull() || value.typeOf().as<std::string>() != "object") return value;
-  const val members = val::global("Object").call<val>("values", value);
-  const int count = members["length"].as<int>();
-  for (int i = 0; i < count; ++i) deepFrozen(members[i]);
-  return frozen(value);
-}
-
-template <class T>
-struct IsSharedPtr : std::false_type {};
-template <class T>
-struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
-template <class T>
-struct IsVector : std::false_type {};
-template <class T>
-struct IsVector<std::vector<T>> : std::true_type {};
-
-// The JavaScript object made for a shared C++ field, remade only when the field is another object.
-template <class T>
-struct Converted {
-  std::shared_ptr<const T> key;
-  val value = val::undefined();
-
-  template <class Make>
-  const val& get(const std::shared_ptr<const T>& field, Make make) {
-    if (!key || key != field) {
-      value = make(*field);
-      key = field;
-    }
-    return value;
-  }
-};
-
 class Store {
  public:
   explicit Store(const std::string& localeTag)
@@ -92,13 +41,13 @@ class Store {
         store_(Services{storage_, http_, clock_, clipboard_, console_, locale_}),
         modeler_(locale_) {}
 
-  val getState() { return snapshot(store_.getState()); }
+  val getState() { return snapshots_.of(store_.getState()); }
   AppStore& core() { return store_; }
 
   int subscribe(val listener) {
     const int id = ++lastSubscription_;
     subscriptions_.emplace_back(id, store_.subscribe([this, listener](const StatePtr& next, const StatePtr& previous) {
-      listener(snapshot(next), snapshot(previous));
+      listener(snapshots_.of(next), snapshots_.of(previous));
     }));
     return id;
   }
@@ -203,7 +152,7 @@ class Store {
   // The entries are the very objects of getState().history.
   val historyGroups(double nowMs) {
     const StatePtr state = store_.getState();
-    const val entries = snapshot(state)["history"];
+    const val entries = snapshots_.of(state)["history"];
     val out = val::array();
     const std::vector<HistoryEntry>& list = *state->history;
     for (const HistoryGroup& group : groupByDay(list, toMs(nowMs), locale_)) {
@@ -220,57 +169,6 @@ class Store {
   }
 
  private:
-  struct Snapshot {
-    StatePtr state;
-    val value = val::undefined();
-  };
-
-  // A shared field as the same frozen object while the field is the same C++ object.
-  template <class T>
-  val snapshotMember(const std::shared_ptr<const T>& field) {
-    return std::get<Converted<T>>(shared_).get(field, [](const T& value) { return deepFrozen(jsValue(value)); });
-  }
-
-  // One crossing per record: the members that differ from the last snapshot made (all of them for
-  // the first), the small ones as JSON and each shared one written as [its place] among the shared
-  // objects that go beside the text.
-  val snapshot(const StatePtr& state) {
-    for (const Snapshot& kept : snapshots_) {
-      if (kept.state == state) return kept.value;
-    }
-    static const val make = val::take_ownership(cambrel_make_snapshot_maker());
-    const Snapshot& last = snapshots_[(nextSnapshot_ + snapshots_.size() - 1) % snapshots_.size()];
-    std::array<const void*, 32> before{};
-    std::size_t members = 0;
-    if (last.state) presentFields(*last.state, [&](const char*, const auto& member) { before.at(members++) = &member; });
-    static_assert(std::tuple_size_v<decltype(shared_)> == 4);
-    std::array<val, 4> shared{val::undefined(), val::undefined(), val::undefined(), val::undefined()};
-    std::size_t count = 0;
-    std::size_t at = 0;
-    JsonText text;
-    appendObject(text, [&](const auto& f) {
-      presentFields(*state, [&](const char* name, const auto& member) {
-        using M = std::decay_t<decltype(member)>;
-        const M* old = last.state ? static_cast<const M*>(before[at]) : nullptr;
-        ++at;
-        if (old != nullptr && *old == member) return;
-        if constexpr (IsSharedPtr<M>::value) {
-          shared.at(count) = snapshotMember(member);
-          f(name, std::vector<int>{static_cast<int>(count++)});
-        } else {
-          // An array here would be taken for a shared member's place.
-          static_assert(!IsVector<M>::value && !HasFields<M> && !HasKeyedFields<M>);
-          f(name, member);
-        }
-      });
-    });
-    val out = make(last.value, std::move(text).take(), shared[0], shared[1], shared[2], shared[3]);
-    // The current and the previous record are what listeners and getState ask for.
-    snapshots_[nextSnapshot_] = Snapshot{state, out};
-    nextSnapshot_ = (nextSnapshot_ + 1) % snapshots_.size();
-    return out;
-  }
-
   IntlLocaleService locale_;
   WebStorage storage_;
   FetchHttpClient http_;
@@ -280,11 +178,7 @@ class Store {
   AppStore store_;
   MainScreenModeler modeler_;
   ScreenCrossing screen_;
-  std::tuple<Converted<std::vector<std::string>>, Converted<RatesDocument>, Converted<AdjustmentMap>,
-             Converted<std::vector<HistoryEntry>>>
-      shared_;
-  std::array<Snapshot, 3> snapshots_;
-  std::size_t nextSnapshot_ = 0;
+  StateSnapshots snapshots_;
   int lastSubscription_ = 0;
   std::vector<std::pair<int, AppStore::Unsubscribe>> subscriptions_;
 };
