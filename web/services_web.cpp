@@ -143,8 +143,19 @@ std::optional<std::string> WebStorage::read(std::string_view key) {
   return text.as<std::string>();
 }
 
+emscripten::val WebStorage::textValue(std::string_view text) {
+  given_ = crossing_(text);
+  givenAt_ = text.data();
+  givenSize_ = text.size();
+  return given_;
+}
+
 bool WebStorage::write(std::string_view key, std::string_view text) {
-  return jsHelpers().call<bool>("write", std::string(key), crossing_(text));
+  const bool given = text.data() == givenAt_ && text.size() == givenSize_;
+  val value = given ? std::move(given_) : crossing_(text);
+  given_ = val::undefined();
+  givenAt_ = nullptr;
+  return jsHelpers().call<bool>("write", std::string(key), value);
 }
 
 void FetchHttpClient::get(const std::string& url, Done done) {

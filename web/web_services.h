@@ -66,12 +66,16 @@ class WebStorage final : public Storage {
  public:
   std::optional<std::string> read(std::string_view key) override;
   bool write(std::string_view key, std::string_view text) override;
-  // `text` as a JavaScript string made from what changed since the last text written or asked for,
-  // so that a listener given each saved record and the write that follows share one crossing.
-  emscripten::val textValue(std::string_view text) { return crossing_(text); }
+  // `text` as a JavaScript string, made from what changed since an earlier text. The next write of
+  // these very bytes (the same text, still alive and unchanged, as the store's save hands its
+  // listener and then storage) takes this string rather than comparing them again.
+  emscripten::val textValue(std::string_view text);
 
  private:
   TextCrossing crossing_;
+  const char* givenAt_ = nullptr;
+  std::size_t givenSize_ = 0;
+  emscripten::val given_ = emscripten::val::undefined();
 };
 
 // fetch with cache mode "no-cache" and no credentials; a body over kMaxRatesBytes fails unread.

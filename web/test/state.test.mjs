@@ -438,6 +438,45 @@ test('each main screen model is the one built afresh, with what did not change k
   }
 });
 
+test('every saved record reaches the save listener and the storage as one text, whatever the storage does', () => {
+  const services = install({ now: 1793620800000 });
+  try {
+    // A record this program cannot read goes aside first, through the same storage.
+    services.storage.setItem('cambrel', '{"state":');
+    const store = core.createStore({ locale: 'en-US' });
+    store.restoreState();
+    const heard = [];
+    store.watchSaves((text) => heard.push(text));
+    const steps = [
+      () => ['1', '2', '3', '+', '4', '5'].forEach((key) => store.handleKey(key)),
+      () => store.setAdjustment('EUR', { kind: 'fee', percent: 3 }),
+      () => { services.now += 4000; store.recordHistory(); },
+      () => { services.storage.full = true; store.handleKey('6'); },
+      () => store.handleKey('7'),
+      () => { services.storage.full = false; store.handleKey('back'); },
+      () => store.addCurrency('CHF'),
+      () => ['clear', '9', '.', '5'].forEach((key) => store.handleKey(key)),
+    ];
+    for (const [i, step] of steps.entries()) {
+      const before = heard.length;
+      step();
+      assert.ok(heard.length > before, `step ${i} saved`);
+      const text = heard.at(-1);
+      assert.equal(JSON.parse(text).state.expr, store.getState().expr, `step ${i}`);
+      if (!services.storage.full) assert.equal(services.storage.getItem('cambrel'), text, `step ${i}`);
+      // Read back, the text gives the same state.
+      const other = core.createStore({ locale: 'en-US' });
+      other.restoreState({ copy: text, preferCopy: true });
+      for (const name of ['currencies', 'active', 'expr', 'rates', 'adjustments', 'history']) {
+        assert.deepStrictEqual(other.getState()[name], store.getState()[name], `step ${i}: ${name}`);
+      }
+    }
+    assert.equal(services.storage.getItem('cambrel.backup'), '{"state":');
+  } finally {
+    uninstall();
+  }
+});
+
 test('history groups hold the snapshot entries themselves', () => {
   const { store, services } = freshStore();
   try {
