@@ -3,8 +3,6 @@
 #include "base/version.h"
 #include "host/build_settings.h"
 #include "host/host_context.h"
-#include "host/updater/install_file.h"
-#include "host/updater/update_check.h"
 
 #include <charconv>
 #include <stop_token>
@@ -61,12 +59,18 @@ void busy(const Respond& respond, std::string_view what) {
   respond(CommandReply::failure("An update " + std::string(what) + " is already running"));
 }
 
-void check(const json&, Respond respond, PluginServices& services) {
+Workers::MainStep failed(std::string message) {
+  return [message = std::move(message)](const Respond& respond) { respond(CommandReply::failure(message)); };
+}
+
+void check(const json&, Respond respond, PluginServices& services, const UpdaterSource& source) {
   const updater::UpdaterSettings& settings = services.updater;
   if (settings.pubkey.empty()) return respond(CommandReply::failure("Updates are off: this build has no update key"));
-  auto job = [settings, &resources = services.resources](std::stop_token stop) -> Workers::MainStep {
-    auto found = updater::checkForUpdate(settings, kNoExtraHeaders, kProgramVersion, updater::currentTarget(),
-                                         cancelledBy(stop));
+  auto job = [settings, source, &resources = services.resources](std::stop_token stop) -> Workers::MainStep {
+    const auto updater = source();
+    if (!updater) return failed(updater.error().message);
+    auto found = (*updater)->check(settings, kNoExtraHeaders, kProgramVersion, (*updater)->target(),
+                                            cancelledBy(stop));
     return [found = std::move(found), &resources](const Respond& respond) mutable {
       if (!found) return respond(CommandReply::failure(found.error().message));
       if (!found->has_value()) return respond(CommandReply::success(nullptr));
@@ -78,7 +82,7 @@ void check(const json&, Respond respond, PluginServices& services) {
   if (!services.workers.start(Workers::Lane::Check, std::move(job), respond)) busy(respond, "check");
 }
 
-void download(const json& args, Respond respond, PluginServices& services) {
+void download(const json& args, Respond respond, PluginServices& services, const UpdaterSource& source) {
   const auto rid = resourceIdArgument(args, "rid");
   if (!rid) return respond(invalidArgument("download", "rid", "a resource id"));
   const auto channel = args.is_object() && args.contains("onEvent") ? channelId(args["onEvent"]) : std::nullopt;
@@ -86,17 +90,22 @@ void download(const json& args, Respond respond, PluginServices& services) {
   auto update = services.resources.get<UpdateResource>(*rid);
   if (!update) return respond(CommandReply::failure("resource id " + std::to_string(*rid) + " is not valid"));
 
-  auto job = [settings = services.updater, update, id = *channel, &workers = services.workers,
+  auto job = [settings = services.updater, source, update, id = *channel, &workers = services.workers,
               &platform = services.platform, &resources = services.resources](std::stop_token stop) -> Workers::MainStep {
     Channel events(workers, platform, id);
+    const auto updater = source();
+    if (!updater) {
+      events.end();
+      return failed(updater.error().message);
+    }
     updater::HttpsProgress progress{
         [&](std::optional<std::uint64_t> length) {
           events.send({{"event", "Started"}, {"data", {{"contentLength", length ? json(*length) : json(nullptr)}}}});
         },
         [&](std::size_t chunk) { events.send({{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}}); },
         [&] { events.send({{"event", "Finished"}}); }};
-    auto bytes = updater::downloadUpdate(settings, update->update, kNoExtraHeaders, kProgramVersion, progress,
-                                         cancelledBy(stop));
+    auto bytes = (*updater)->download(settings, update->update, kNoExtraHeaders, kProgramVersion, progress,
+                                            cancelledBy(stop));
     events.end();
     return [bytes = std::move(bytes), &resources](const Respond& respond) mutable {
       if (!bytes) return respond(CommandReply::failure(bytes.error().message));
@@ -107,7 +116,7 @@ void download(const json& args, Respond respond, PluginServices& services) {
   if (!services.workers.start(Workers::Lane::Download, std::move(job), respond)) busy(respond, "download");
 }
 
-void install(const json& args, Respond respond, PluginServices& services) {
+void install(const json& args, Respond respond, PluginServices& services, const UpdaterSource& source) {
   const auto updateRid = resourceIdArgument(args, "updateRid");
   const auto bytesRid = resourceIdArgument(args, "bytesRid");
   if (!updateRid) return respond(invalidArgument("install", "updateRid", "a resource id"));
@@ -115,14 +124,17 @@ void install(const json& args, Respond respond, PluginServices& services) {
   auto update = services.resources.get<UpdateResource>(*updateRid);
   auto bytes = services.resources.get<BytesResource>(*bytesRid);
   if (!update || !bytes) return respond(CommandReply::failure("the update or its download is not valid"));
-  auto job = [settings = services.updater, update, bytes, &platform = services.platform](std::stop_token) -> Workers::MainStep {
-    auto prepared = updater::prepareInstaller(bytes->bytes, update->update.manifest.version);
+  auto job = [settings = services.updater, source, update, bytes,
+              &platform = services.platform](std::stop_token) -> Workers::MainStep {
+    const auto updater = source();
+    if (!updater) return failed(updater.error().message);
+    auto prepared = (*updater)->prepare(bytes->bytes, update->update.manifest.version);
     std::optional<std::string> error;
     if (!prepared) {
       error = prepared.error().message;
     } else {
-      const auto command = updater::installCommand(*prepared, settings, update->update.download.download.signature,
-                                                   update->update.manifest.version);
+      const auto command = (*updater)->command(*prepared, settings, update->update.download.download.signature,
+                                                      update->update.manifest.version);
       error = platform.runInstaller(command.file, command.arguments);
       std::error_code ignored;
       std::filesystem::remove_all(prepared->directory, ignored);
@@ -174,19 +186,22 @@ updater::UpdaterSettings updaterSettings() {
   return s;
 }
 
-Plugin updaterPlugin() {
-  return {"updater", "", [](CommandRouter& router, PluginServices& services) {
-            router.handle("plugin:updater|check",
-                          [&services](const json& args, Respond respond) { check(args, std::move(respond), services); });
-            router.handle("plugin:updater|download", [&services](const json& args, Respond respond) {
-              download(args, std::move(respond), services);
+Plugin updaterPlugin(UpdaterSource source) {
+  return {"updater", "", [source = std::move(source)](CommandRouter& router, PluginServices& services) {
+            router.handle("plugin:updater|check", [&services, source](const json& args, Respond respond) {
+              check(args, std::move(respond), services, source);
             });
-            router.handle("plugin:updater|install", [&services](const json& args, Respond respond) {
-              install(args, std::move(respond), services);
+            router.handle("plugin:updater|download", [&services, source](const json& args, Respond respond) {
+              download(args, std::move(respond), services, source);
+            });
+            router.handle("plugin:updater|install", [&services, source](const json& args, Respond respond) {
+              install(args, std::move(respond), services, source);
             });
           }};
 }
 
-std::vector<Plugin> hostPlugins() { return {openerPlugin(), processPlugin(), updaterPlugin()}; }
+std::vector<Plugin> hostPlugins(UpdaterSource updater) {
+  return {openerPlugin(), processPlugin(), updaterPlugin(std::move(updater))};
+}
 
 }  // namespace cambrel::host

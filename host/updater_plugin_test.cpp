@@ -1,5 +1,6 @@
-// The updater's commands through the router, against a loopback HTTPS server with releases signed
-// by the minisign program; the fake platform stands in for the main loop, the page and the installer.
+// The updater's commands through the router and the built updater module, against a loopback HTTPS
+// server with releases signed by the minisign program; the fake platform stands in for the main loop,
+// the page and the installer.
 #include "host/updater_plugin.h"
 
 #include "base/version.h"
@@ -11,6 +12,8 @@
 #include "tests/support/files.h"
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <fstream>
 
@@ -74,7 +77,7 @@ class UpdaterPlugin : public ::testing::Test {
   Workers workers_{platform_};
   std::optional<CommandRouter> router_;
   std::optional<PluginServices> services_;
-  Plugin plugin_ = updaterPlugin();
+  Plugin plugin_ = updaterPlugin(updaterModule(CAMBREL_UPDATER_MODULE));
 };
 
 TEST_F(UpdaterPlugin, ChecksDownloadsAndInstallsAVerifiedRelease) {
@@ -173,6 +176,40 @@ TEST_F(UpdaterPlugin, ResourceIdsOfAnotherKindAreNotFound) {
   EXPECT_EQ(call("plugin:updater|install", {{"updateRid", downloaded.value}, {"bytesRid", updateRid}}).value,
             "the update or its download is not valid");
   EXPECT_TRUE(platform_.installers.empty());
+}
+
+// Without its module a check still answers, with the reason; a working module answers afterwards.
+TEST_F(UpdaterPlugin, WithoutItsModuleACheckAnswersWhy) {
+  std::ofstream(root_ / "not-a-module.so") << "not a shared object";
+  for (const fs::path& file : {root_ / "missing.so", root_ / "not-a-module.so", fs::path()}) {
+    SCOPED_TRACE(file);
+    CommandRouter router(key_, PermissionTable::forMainWindow());
+    updaterPlugin(updaterModule(file)).install(router, *services_);
+    std::optional<CommandReply> reply;
+    router.dispatch({"plugin:updater|check", key_.text(), json::object(), "main"}, [&](CommandReply r) { reply = r; });
+    ASSERT_TRUE(platform_.runUntil([&] { return reply.has_value(); }));
+    EXPECT_FALSE(reply->ok);
+    EXPECT_TRUE(reply->value.get<std::string>().starts_with("The updater is not available: ")) << reply->value;
+  }
+  // The working module still answers afterwards.
+  EXPECT_TRUE(call("plugin:updater|check", json::object()).ok);
+}
+
+TEST(UpdaterModule, HandsItsFunctionsOnlyToItsOwnVersionAndOpensOnce) {
+  void* module = ::dlopen(CAMBREL_UPDATER_MODULE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << ::dlerror();
+  auto entry = reinterpret_cast<updater::UpdaterModuleEntry>(::dlsym(module, updater::kUpdaterModuleEntry));
+  ASSERT_NE(entry, nullptr);
+  const std::string version(kProgramVersion);
+  EXPECT_NE(entry(version.c_str()), nullptr);
+  for (const char* other : {"0.0.1", "", static_cast<const char*>(nullptr)}) EXPECT_EQ(entry(other), nullptr);
+  ::dlclose(module);
+
+  const UpdaterSource source = updaterModule(CAMBREL_UPDATER_MODULE);
+  const auto first = source();
+  ASSERT_TRUE(first.ok()) << first.error().message;
+  EXPECT_EQ(source().value(), first.value());
+  EXPECT_EQ(first.value()->target().installerKind, updater::currentTarget().installerKind);
 }
 
 TEST(ChannelId, ReadsOnlyTheChannelForm) {

@@ -47,20 +47,27 @@ void onRead(GObject* source, GAsyncResult* result, gpointer) {
 }
 
 void onBus(GObject*, GAsyncResult* result, gpointer) {
-  GDBusConnection* bus = g_bus_get_finish(result, nullptr);
-  if (!bus) return;
   // The connection lives as long as the process, to keep receiving changes.
+  auto* bus = static_cast<GDBusConnection*>(g_task_propagate_pointer(G_TASK(result), nullptr));
+  if (!bus) return;
   g_dbus_connection_signal_subscribe(bus, kPortal, kSettings, "SettingChanged", kPortalPath, kAppearance,
                                      G_DBUS_SIGNAL_FLAGS_NONE, onSettingChanged, nullptr, nullptr);
   g_dbus_connection_call(bus, kPortal, kPortalPath, kSettings, "Read", g_variant_new("(ss)", kAppearance, "color-scheme"),
                          G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, nullptr, onRead, nullptr);
 }
 
+// g_bus_get finds the bus's address before it returns, and with no session bus running that means
+// starting dbus-launch: here it waits on a thread of its own rather than before the window.
+void findBus(GTask* task, gpointer, gpointer, GCancellable*) {
+  g_task_return_pointer(task, g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr), nullptr);
+}
+
 }  // namespace
 
 void followSystemColorScheme() {
   g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &themeDefault, nullptr);
-  g_bus_get(G_BUS_TYPE_SESSION, nullptr, onBus, nullptr);
+  g_autoptr(GTask) task = g_task_new(nullptr, nullptr, onBus, nullptr);
+  g_task_run_in_thread(task, findBus);
 }
 
 }  // namespace cambrel::host::gtk

@@ -45,6 +45,10 @@ check "the project's verifier refuses tampered bytes" bash -c "! build/native/to
 dpkg -x "$deb" "$work/root"
 check "the package installs the executable" test -x "$work/root/usr/bin/cambrel"
 check "the package installs the update helper where the updater starts it" test -x "$work/root/usr/lib/cambrel/cambrel-install-update"
+check "the package installs the updater's module where the program opens it" \
+  test -f "$work/root/usr/lib/cambrel/cambrel-updater.so"
+check "the program does not load the updater's libraries at start" bash -c \
+  "! ldd '$work/root/usr/bin/cambrel' | grep -E '^\s*lib(curl|zip|ssh2|ldap)'"
 for size in 16 24 32 48 64 128 256; do
   check "the ${size}px icon is a ${size}×${size} PNG" bash -c \
     "file '$work/root/usr/share/icons/hicolor/${size}x${size}/apps/cambrel.png' | grep -q 'PNG image data, $size x $size'"
@@ -115,8 +119,9 @@ declare -A library=(
   [libicuuc]=ICU [libicui18n]=ICU [libfmt]="{fmt}"
 )
 # The C and C++ runtimes are the operating system's own, not shipped with the program.
-runtime="libc libm libstdc++ libgcc_s"
-for soname in $(readelf -d build/native/host/cambrel | sed -n 's/.*Shared library: \[\(.*\)\.so.*/\1/p'); do
+runtime="libc libm libstdc++ libgcc_s ld-linux-x86-64"
+for soname in $(readelf -d build/native/host/cambrel build/native/lib/cambrel/cambrel-updater.so |
+                sed -n 's/.*Shared library: \[\(.*\)\.so.*/\1/p' | sort -u); do
   case " $runtime " in *" $soname "*) continue ;; esac
   name=${library[$soname]:-}
   check "the linked $soname is a known shipped library" test -n "$name"
