@@ -28,6 +28,10 @@
 // to a whole frame, and the rendering: above one frame at p95 even for the bare text line. It is
 // printed beside.
 //
+// The goals are on typing. A second pass, half as long, moves the active row now and then and prints
+// the same figures for the arrows' presses and for the three after each, which come while the
+// rows' colours still change.
+//
 // Beside the app, in the same run and alternating with it, the same keys go to a bare text line
 // laid over the page that the probe updates instead of the app (the app never sees those keys):
 // what delivery, the display's tick and the paint cost without the page's own work.
@@ -43,9 +47,14 @@ const block = 20;
 const currencies = ["USD", "EUR", "GBP", "JPY", "CHF", "CAD", "AUD", "CNY", "INR", "SGD"];
 // A calculation that grows and is cleared again, so most presses change all ten rows.
 const cycle = ["1", "2", "3", "4", "+", "5", "6", ".", "7", "*", "8", "9", "-", "1", "0", "/", "4", "Backspace", "2", "Escape"];
+// The same with the active row moved by the arrows now and then: each move redraws two rows and
+// animates their colours for 0.15 s, over the presses that follow it.
+const movingCycle = ["ArrowDown", "1", "2", "3", "4", "ArrowDown", "5", "6", "+", "7", "ArrowUp", "8", "9", "Backspace", "0", "ArrowUp", "1", "2", "3", "Escape"];
+const arrows = new Set(["ArrowDown", "ArrowUp"]);
 
 const probe = `
   window.__presses = { app: [], bare: [] };
+  window.__restart = () => { window.__presses = { app: [], bare: [] }; };
   window.__bare = false;
   const bare = document.createElement("div");
   bare.style.cssText = "position:fixed;left:8px;top:8px;z-index:9;font:16px sans-serif;pointer-events:none";
@@ -117,26 +126,38 @@ try {
     const frame = (t) => (times.push(t) < 61 ? requestAnimationFrame(frame) : done((times[60] - times[0]) / 60));
     requestAnimationFrame(frame);`);
   const { Key } = await import("selenium-webdriver");
-  const named = { Backspace: Key.BACK_SPACE, Escape: Key.ESCAPE };
+  const named = { Backspace: Key.BACK_SPACE, Escape: Key.ESCAPE, ArrowDown: Key.ARROW_DOWN, ArrowUp: Key.ARROW_UP };
+
+  // App and bare blocks alternate, so that both see the same load on a shared machine; the app's
+  // presses keep their key.
+  const run = async (keys, count) => {
+    await driver.executeScript(`window.__restart()`);
+    let sent = 0;
+    for (let app = 0, bare = 0; app < count || bare < count; ) {
+      const asBare = app >= count || (bare < count && Math.floor((app + bare) / block) % 2 === 1);
+      await driver.executeScript(`window.__bare = ${asBare}`);
+      const value = keys[(asBare ? bare : app) % keys.length];
+      // A pause of a random part of a frame first, so that keys reach both pages at every point of the
+      // display's period alike, not at one set by how long the last press took.
+      await sleep(Math.random() * frameMs);
+      await driver.actions().sendKeys(named[value] ?? value).perform();
+      sent += 1;
+      await driver.executeAsyncScript(`window.__waitFor(${sent}, arguments[arguments.length - 1])`);
+      if (asBare) bare += 1;
+      else app += 1;
+    }
+    const measured = await driver.executeScript(`return window.__presses`);
+    measured.app.forEach((p, i) => (p.key = keys[i % keys.length]));
+    return measured;
+  };
+
   const load = loadavg()[0];
-  // App and bare blocks alternate, so that both see the same load on a shared machine.
-  let sent = 0;
-  for (let app = 0, bare = 0; app < presses || bare < presses; ) {
-    const asBare = app >= presses || (bare < presses && Math.floor((app + bare) / block) % 2 === 1);
-    await driver.executeScript(`window.__bare = ${asBare}`);
-    const value = cycle[(asBare ? bare : app) % cycle.length];
-    // A pause of a random part of a frame first, so that keys reach both pages at every point of the
-    // display's period alike, not at one set by how long the last press took.
-    await sleep(Math.random() * frameMs);
-    await driver.actions().sendKeys(named[value] ?? value).perform();
-    sent += 1;
-    await driver.executeAsyncScript(`window.__waitFor(${sent}, arguments[arguments.length - 1])`);
-    if (asBare) bare += 1;
-    else app += 1;
-  }
+  const measured = await run(cycle, presses);
   const rows = await driver.executeScript(`return document.querySelectorAll("#root li[data-code]").length`);
-  const measured = await driver.executeScript(`return window.__presses`);
-  if (process.env.PRESS_DUMP) (await import("node:fs")).writeFileSync(process.env.PRESS_DUMP, JSON.stringify(measured));
+  const moving = await run(movingCycle, Math.max(movingCycle.length, Math.round(presses / 2)));
+  const loadAfter = loadavg()[0];
+  if (process.env.PRESS_DUMP) (await import("node:fs")).writeFileSync(process.env.PRESS_DUMP, JSON.stringify({ typing: measured, moving }));
+
   // Differences of clock readings to the microsecond, so that a step of 0.9999999999999432 ms reads 1.
   const figures = (list, f) => {
     const sorted = list.map((p) => Math.round(f(p) * 1000) / 1000).sort((a, b) => a - b);
@@ -154,8 +175,22 @@ try {
     "to the frame's end, from the page's receipt": (p) => p.frameEnd - p.start,
     "to the frame's end, from the key event": (p) => p.frameEnd - p.at,
   };
+  // In the next frame: the frame starts within one period of the page's receipt, and its rendering is
+  // over within one period of the tick it was drawn for, before the tick after that. That tick is the
+  // frame's start when the frame waited for it; when the frame started as the page's work ended, the
+  // tick came during the work, at the receipt at the earliest, which is taken. In frames, the later
+  // of the two; the press is in the next frame when it is at most 1.
+  const frames = (p) => {
+    const tick = p.frameStart - p.workEnd >= clockStep ? p.frameStart : p.start;
+    return Math.round(Math.max(p.frameStart - p.start, p.frameEnd - tick) * 1000) / 1000 / frameMs;
+  };
+  const nextFrame = (list) => {
+    const sorted = list.map(frames).sort((a, b) => a - b);
+    return { share: sorted.filter((x) => x <= 1).length / sorted.length, p95: quantile(sorted, 0.95) };
+  };
+
   const ms = (x) => `${x.toFixed(1)} ms`.padStart(8);
-  const loadAfter = loadavg()[0];
+  const pct = (x) => `${(x * 100).toFixed(1)} %`;
   console.log(`key press to next frame, ${presses} presses, ${rows} currencies, load average ${load.toFixed(2)} before, ${loadAfter.toFixed(2)} after`);
   console.log(`  page clock steps of ${clockStep.toFixed(3)} ms: a single figure is within one step, means are not biased by it`);
   console.log(`  one frame: ${frameMs.toFixed(2)} ms (60 Hz); the web view's frames, 60 in a row: ${period.toFixed(2)} ms apart`);
@@ -170,26 +205,28 @@ try {
         (base ? `   bare text line: mean ${ms(base.mean)}  p95 ${ms(base.p95)}` : ""),
     );
   }
-  // In the next frame: the frame starts within one period of the page's receipt, and its rendering is
-  // over within one period of the tick it was drawn for, before the tick after that. That tick is the
-  // frame's start when the frame waited for it; when the frame started as the page's work ended, the
-  // tick came during the work, at the receipt at the earliest, which is taken. In frames, the later
-  // of the two; the press is in the next frame when it is at most 1.
-  const frames = (p) => {
-    const tick = p.frameStart - p.workEnd >= clockStep ? p.frameStart : p.start;
-    return Math.round(Math.max(p.frameStart - p.start, p.frameEnd - tick) * 1000) / 1000 / frameMs;
+
+  // Moving the active row: the arrows' presses, and the next three presses, which come while the
+  // rows' colours still change.
+  const afterArrow = moving.app.filter((p, i) => !arrows.has(p.key) && moving.app.slice(Math.max(0, i - 3), i).some((q) => arrows.has(q.key)));
+  const arrowPresses = moving.app.filter((p) => arrows.has(p.key));
+  const describe = (list) => {
+    const next = nextFrame(list);
+    const work = figures(list, steps["page work"]);
+    return `${pct(next.share)} in the next frame, page work mean ${ms(work.mean)} p95 ${ms(work.p95)}, rendering mean ${ms(figures(list, steps.rendering).mean)}`;
   };
-  const nextFrame = (list) => {
-    const sorted = list.map(frames).sort((a, b) => a - b);
-    return { share: sorted.filter((x) => x <= 1).length / sorted.length, p95: quantile(sorted, 0.95) };
-  };
+  console.log(`  moving the active row now and then, ${moving.app.length} presses:`);
+  console.log(`    all presses         ${describe(moving.app)}`);
+  console.log(`    the arrows'         ${describe(arrowPresses)}`);
+  console.log(`    the 3 after them    ${describe(afterArrow)}`);
+  console.log(`    bare text line      ${describe(moving.bare)}`);
+
   const app = nextFrame(measured.app);
   const bare = nextFrame(measured.bare);
   const work = table["page work"];
   const fromEvent = table["to the frame's end, from the key event"];
   const bareFromEvent = figures(measured.bare, steps["to the frame's end, from the key event"]);
   const met = (ok) => (ok ? "met" : "NOT MET");
-  const pct = (x) => `${(x * 100).toFixed(1)} %`;
   console.log(`GOAL page work per key press (handler, store, redraw, style, layout) p95: ${work.p95.toFixed(1)} ms (goal ≤ ${workGoalMs} ms) ${met(work.p95 <= workGoalMs)}`);
   console.log(
     `GOAL key press drawn in the next frame after the page got it: p95 ${app.p95.toFixed(2)} frames (goal ≤ 1) ${met(app.p95 <= 1)}, ` +
