@@ -57,6 +57,11 @@ const MainScreenModeler::RateTexts& MainScreenModeler::rateTextsOf(const std::st
 
 MainScreenModel MainScreenModeler::build(const AppState& state, std::int64_t nowMs) {
   MainScreenModel model;
+  build(state, nowMs, model);
+  return model;
+}
+
+void MainScreenModeler::build(const AppState& state, std::int64_t nowMs, MainScreenModel& model) {
   model.decimalLabel = decimalLabel_;
 
   const auto result = currentResult(state);
@@ -67,16 +72,25 @@ MainScreenModel MainScreenModeler::build(const AppState& state, std::int64_t now
   std::optional<Conversion> conversion;
   if (result) conversion.emplace(*result, state.active, *rates);
 
-  model.rows.reserve(state.currencies->size());
-  for (const std::string& code : *state.currencies) {
-    CurrencyRowModel row;
+  model.rows.resize(state.currencies->size());
+  for (std::size_t i = 0; i < model.rows.size(); ++i) {
+    const std::string& code = (*state.currencies)[i];
+    CurrencyRowModel& row = model.rows[i];
     row.code = code;
     row.active = code == state.active;
     std::optional<Decimal> amount = result;
     if (amount && !row.active) amount = conversion->to(code);
-    row.value = amount ? formatAmount(*amount, code, locale_) : std::string(kNoValue);
+    if (amount) {
+      row.value = formatAmount(*amount, code, locale_);
+    } else {
+      row.value = kNoValue;
+    }
     row.valueSize = valueTextSize(row.value);
-    if (row.active) row.expression = expression;
+    if (row.active) {
+      row.expression = expression;
+    } else {
+      row.expression.clear();
+    }
     const RateTexts& rate = rateTextsOf(code, state);
     row.badge = rate.badge;
     const Currency& currency = currencyOf(code);
@@ -85,7 +99,6 @@ MainScreenModel MainScreenModeler::build(const AppState& state, std::int64_t now
     row.canRemove = canRemove;
     row.rateText = rate.rateText;
     row.rateLabel = rate.rateLabel;
-    model.rows.push_back(std::move(row));
   }
 
   StatusLineModel& status = model.status;
@@ -95,9 +108,9 @@ MainScreenModel MainScreenModeler::build(const AppState& state, std::int64_t now
   status.text = (status.offline ? "Offline \u00B7 rates from " : "Rates updated ") + status.age;
   status.source = state.rates->source;
   status.sourceUrl = state.rates->sourceUrl;
+  status.notice.reset();
   if (state.unsaved) status.notice = std::string(kUnsavedNotice);
   if (status.source) status.text += " \u00B7 ";
-  return model;
 }
 
 }  // namespace cambrel

@@ -104,6 +104,9 @@ class MainScreenModeler {
  public:
   explicit MainScreenModeler(LocaleService& locale);
   MainScreenModel build(const AppState& state, std::int64_t nowMs);
+  // The same into `model`, whose texts' storage is used again: on every key press that saves most
+  // of the allocations.
+  void build(const AppState& state, std::int64_t nowMs, MainScreenModel& model);
 
  private:
   struct Currency {

@@ -136,6 +136,31 @@ TEST(MainScreen, StatusLine) {
   EXPECT_FALSE(status.source.has_value());
 }
 
+// A model built into one that held another state's model is the one built afresh: nothing of the
+// older model may stay behind (a longer list, the expression of a row no longer active, a notice).
+TEST(MainScreen, ABuildIntoAnOlderModelLeavesNothingOfIt) {
+  IcuLocaleService locale("en-US");
+  MainScreenModeler modeler(locale);
+  AppState wide = stateWith({"USD", "EUR", "GBP", "JPY"}, "EUR", "12+3");
+  wide.unsaved = true;
+  wide.status = RefreshStatus::Error;
+  auto fee = std::make_shared<AdjustmentMap>();
+  fee->insert({"USD", Adjustment::fee(2)});
+  wide.adjustments = fee;
+  AppState narrow = stateWith({"JPY", "USD"}, "USD", "7");
+  AppState missing = stateWith({"XYZ", "USD"}, "XYZ", "(");
+  missing.rates = std::make_shared<const RatesDocument>(
+      RatesDocument{"USD", "not a time", std::nullopt, std::nullopt, builtInRates()->rates});
+  const AppState* order[] = {&wide, &narrow, &wide, &missing, &narrow, &missing, &wide};
+  MainScreenModel reused;
+  for (const AppState* state : order) {
+    SCOPED_TRACE(state->expr);
+    modeler.build(*state, kUpdatedAt + 60000, reused);
+    EXPECT_TRUE(reused.rows == modeler.build(*state, kUpdatedAt + 60000).rows);
+    EXPECT_TRUE(reused.status == modeler.build(*state, kUpdatedAt + 60000).status);
+  }
+}
+
 TEST(MainScreen, TheDecimalKeyShowsTheLocaleSeparator) {
   IcuLocaleService german("de-DE");
   MainScreenModeler modeler(german);

@@ -133,7 +133,10 @@ class Store {
   }
 
   // Built on every key press, so only what changed since the last one crosses.
-  val mainScreen(double nowMs) { return screen_.next(modeler_.build(*store_.getState(), toMs(nowMs))); }
+  val mainScreen(double nowMs) {
+    modeler_.build(*store_.getState(), toMs(nowMs), screen_.next());
+    return screen_.cross();
+  }
   val mainScreenTexts() { return jsValue(cambrel::mainScreenTexts()); }
 
   // The keypad's keys in grid order, the decimal key labelled with the locale's separator.

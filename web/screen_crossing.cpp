@@ -129,7 +129,8 @@ class Patch {
 
 }  // namespace
 
-emscripten::val ScreenCrossing::next(MainScreenModel model) {
+emscripten::val ScreenCrossing::cross() {
+  const MainScreenModel& model = next_;
   static const emscripten::val patcher = emscripten::val::take_ownership(cambrel_make_screen_patcher());
   std::string text;
   bool patched = false;
@@ -142,7 +143,7 @@ emscripten::val ScreenCrossing::next(MainScreenModel model) {
   }
   if (!patched) text = jsonText(model);
   shownValue_ = patcher(shownValue_, std::move(text));
-  shown_ = std::move(model);
+  std::swap(shown_, next_);
   return shownValue_;
 }
 

@@ -13,12 +13,15 @@ namespace cambrel::web {
 
 class ScreenCrossing {
  public:
-  // The page's object for `model`: a new one made from the last where only members changed, else
-  // a whole one. Objects handed out are never changed afterwards.
-  emscripten::val next(MainScreenModel model);
+  // Where the next model is built; it holds an older model's texts, whose storage is used again.
+  MainScreenModel& next() { return next_; }
+  // The page's object for the model built into next(): a new one made from the last where only
+  // members changed, else a whole one. Objects handed out are never changed afterwards.
+  emscripten::val cross();
 
  private:
   MainScreenModel shown_;
+  MainScreenModel next_;
   emscripten::val shownValue_ = emscripten::val::undefined();
 };
 
