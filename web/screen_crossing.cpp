@@ -11,18 +11,18 @@
 
 // A whole model as JSON, or the changes to the last one as "place␟member␟value" triples joined by
 // U+001F, the place a row's index or the row count for the status line, the value "s" and a text or
-// else JSON. Objects live on from one model to the next, so all of them are frozen.
+// else JSON. Rows and status lines that did not change are the last model's objects; values decoded
+// from JSON (the text sizes) are shared among rows and so frozen. Freezing every row would cost a
+// third of the crossing.
 EM_JS(emscripten::EM_VAL, cambrel_make_screen_patcher, (), {
-  const freeze = Object.freeze;
   const separator = String.fromCharCode(31);
   const deepFrozen = (value) => {
     if (value !== null && typeof value === "object") {
       for (const name in value) deepFrozen(value[name]);
-      freeze(value);
+      Object.freeze(value);
     }
     return value;
   };
-  // Sizes and the like come back again and again.
   const known = new Map();
   const decoded = (text) => {
     if (text.charCodeAt(0) === 115) return text.slice(1);
@@ -35,7 +35,7 @@ EM_JS(emscripten::EM_VAL, cambrel_make_screen_patcher, (), {
     return value;
   };
   return Emval.toHandle(function (last, text) {
-    if (text.charCodeAt(0) === 123) return deepFrozen(JSON.parse(text));
+    if (text.charCodeAt(0) === 123) return JSON.parse(text);
     const rows = last.rows.slice();
     let status = last.status;
     if (text !== "") {
@@ -51,12 +51,8 @@ EM_JS(emscripten::EM_VAL, cambrel_make_screen_patcher, (), {
           rows[place][parts[k + 1]] = value;
         }
       }
-      for (let i = 0; i < rows.length; i++) {
-        if (rows[i] !== last.rows[i]) freeze(rows[i]);
-      }
-      freeze(status);
     }
-    return freeze({ rows: freeze(rows), status, decimalLabel: last.decimalLabel });
+    return { rows, status, decimalLabel: last.decimalLabel };
   });
 });
 

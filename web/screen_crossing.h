@@ -16,7 +16,8 @@ class ScreenCrossing {
   // Where the next model is built; it holds an older model's texts, whose storage is used again.
   MainScreenModel& next() { return next_; }
   // The page's object for the model built into next(): a new one made from the last where only
-  // members changed, else a whole one. Objects handed out are never changed afterwards.
+  // members changed, else a whole one. Objects handed out are never changed afterwards, and the
+  // page only reads them.
   emscripten::val cross();
 
  private:

@@ -395,7 +395,7 @@ test('the main screen model', () => {
   }
 });
 
-test('each main screen model is the one built afresh, with what did not change kept as the same frozen objects', () => {
+test('each main screen model is the one built afresh, with what did not change kept as the same objects', () => {
   const { store, services } = freshStore();
   try {
     // The same state's model from a store that never built one before.
@@ -405,6 +405,7 @@ test('each main screen model is the one built afresh, with what did not change k
       return other.mainScreen(services.now);
     };
     let last = store.mainScreen(services.now);
+    const handedOut = [[last, structuredClone(last)]];
     const steps = [
       ['type', () => ['1', '2', '3', '4', '.', '5'].forEach((key) => store.handleKey(key))],
       ['an operator', () => store.handleKey('+')],
@@ -422,8 +423,6 @@ test('each main screen model is the one built afresh, with what did not change k
       step();
       const model = store.mainScreen(services.now);
       assert.deepStrictEqual(model, afresh(), name);
-      assert.ok(Object.isFrozen(model) && Object.isFrozen(model.rows) && Object.isFrozen(model.status), name);
-      for (const row of model.rows) assert.ok(Object.isFrozen(row) && Object.isFrozen(row.valueSize), name);
       if (name === 'an operator') {
         // Only the active row's expression changed: every other row and the status line are kept.
         assert.notEqual(model.rows[0], last.rows[0]);
@@ -431,8 +430,11 @@ test('each main screen model is the one built afresh, with what did not change k
         assert.equal(model.status, last.status);
       }
       last = model;
+      handedOut.push([model, structuredClone(model)]);
     }
     assert.equal(store.mainScreen(services.now).status, last.status, 'asked again, the same status line');
+    // Later models never change one handed out before.
+    for (const [model, copy] of handedOut) assert.deepStrictEqual(model, copy);
   } finally {
     uninstall();
   }
