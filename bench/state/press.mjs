@@ -123,7 +123,12 @@ console.log(`  wasm total             ${us(figure('total'))}  (${spread('total')
 console.log(`    action + notification ${us(figure('action'))}`);
 console.log(`    save                  ${us(figure('save'))}`);
 console.log(`    main screen model     ${us(figure('model'))}`);
-console.log(`  plain JS rows baseline ${us(figure('baseline'))}  (${spread('baseline')}); wasm total / baseline ${(figure('total') / figure('baseline')).toFixed(1)}`);
+// Each round's total over its baseline cancels the machine's speed in that round; times the best
+// baseline round it estimates the total on the machine at its best in this run.
+const ratio = median(medians.total.map((t, r) => t / medians.baseline[r]));
+const bestBaseline = Math.min(...medians.baseline);
+console.log(`  plain JS rows baseline ${us(figure('baseline'))}  (${spread('baseline')}); wasm total / baseline ${ratio.toFixed(2)}`);
+console.log(`  at the baseline's best ${us(ratio * bestBaseline)}  (that ratio × the best baseline round)`);
 if (nativePress > 0) {
   const native = (nativePress + nativeModel) / 1e6;
   console.log(`  native total           ${us(native)}  (save ${us(nativeSave / 1e6).trim()}, model ${us(nativeModel / 1e6).trim()})`);
