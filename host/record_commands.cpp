@@ -2,6 +2,7 @@
 
 #include "host/plugins.h"
 #include "host/record_copy.h"
+#include "host/screen_snapshot.h"
 
 #include <system_error>
 
@@ -30,9 +31,22 @@ json RecordCopyKeeper::read() {
   return json{{"text", text ? json(*text) : json(nullptr)}, {"preferred", text.has_value() && preferred}};
 }
 
-bool RecordCopyKeeper::write(std::string_view text) {
-  if (text.size() > kMaxCopyBytes) return false;
-  return writeRecordCopy(file_, text);
+bool RecordCopyKeeper::write(std::string_view text, std::optional<std::string_view> screen) {
+  if (text.size() > kMaxCopyBytes || !writeRecordCopy(file_, text)) return false;
+  if (screen && !screenFile_.empty()) writeScreenSnapshot(screenFile_, screenSnapshotKey(text, drawnBy_), *screen);
+  return true;
+}
+
+void RecordCopyKeeper::keepScreen(std::filesystem::path file, std::string drawnBy) {
+  screenFile_ = std::move(file);
+  drawnBy_ = std::move(drawnBy);
+}
+
+std::optional<std::string> RecordCopyKeeper::screenOfCopy() const {
+  if (screenFile_.empty()) return std::nullopt;
+  const auto text = readRecordCopy(file_, kMaxCopyBytes);
+  if (!text) return std::nullopt;
+  return readScreenSnapshot(screenFile_, screenSnapshotKey(*text, drawnBy_));
 }
 
 void installRecordCommands(CommandRouter& router, RecordCopyKeeper& keeper) {
@@ -41,7 +55,12 @@ void installRecordCommands(CommandRouter& router, RecordCopyKeeper& keeper) {
     if (!args.is_object() || !args.contains("text") || !args["text"].is_string()) {
       return respond(invalidArgument("write", "text", "a text"));
     }
-    if (!keeper.write(args["text"].get_ref<const std::string&>())) {
+    std::optional<std::string_view> screen;
+    if (args.contains("screen")) {
+      if (!args["screen"].is_string()) return respond(invalidArgument("write", "screen", "a text"));
+      screen = args["screen"].get_ref<const std::string&>();
+    }
+    if (!keeper.write(args["text"].get_ref<const std::string&>(), screen)) {
       return respond(CommandReply::failure("The copy of the saved record could not be written"));
     }
     respond(CommandReply::success());

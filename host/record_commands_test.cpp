@@ -127,7 +127,20 @@ TEST(RecordCommands, WriteThenReadWithTheFirstReadPreferringANewerCopy) {
   EXPECT_FALSE(invoke(router, "plugin:record|write", {{"text", 5}})["ok"]);
   EXPECT_FALSE(invoke(router, "plugin:record|write", json::array())["ok"]);
   EXPECT_FALSE(invoke(router, "plugin:record|write", {{"text", std::string((4u << 20) + 1, 'x')}})["ok"]);
+  EXPECT_FALSE(invoke(router, "plugin:record|write", {{"text", "{}"}, {"screen", 5}})["ok"]);
   EXPECT_EQ(readRecordCopy(copy), R"({"version":1})");
+}
+
+TEST(RecordCommands, TheScreenGoesWithTheTextItWasDrawnFrom) {
+  const fs::path data = scratch();
+  RecordCopyKeeper keeper(recordCopyPath(data), PageStorageCheck{});
+  keeper.keepScreen(data / "screen.html", "build");
+  CommandRouter router(InvokeKey::generate(), PermissionTable::forMainWindow());
+  installRecordCommands(router, keeper);
+  EXPECT_TRUE(invoke(router, "plugin:record|write", {{"text", R"({"version":1})"}, {"screen", "<p>1</p>"}})["ok"]);
+  EXPECT_EQ(keeper.screenOfCopy(), "<p>1</p>");
+  EXPECT_TRUE(invoke(router, "plugin:record|write", {{"text", R"({"version":1,"expr":"2"})"}})["ok"]);
+  EXPECT_FALSE(keeper.screenOfCopy());
 }
 
 TEST(RecordCommands, TheCopyIsPreferredOnlyWhenTheStorageLostOrTrailsIt) {

@@ -23,6 +23,9 @@ struct HostOptions {
   std::function<void(std::string_view)> onProbe;
   // Web process extensions are loaded from here (the memory benchmark's collector).
   std::string webExtensionsDirectory;
+  // The core's WebAssembly module is served this much later, as on a slow machine: the screen stays
+  // the host's snapshot until then (the end-to-end test of its take-over).
+  unsigned coreDelayMs = 0;
   // The command line to start again on restart (the executable is always /proc/self/exe).
   std::vector<std::string> restartArguments;
 };

@@ -1,9 +1,10 @@
 // The start-up benchmark's probe, injected at document start into Cambrel's page and the bare page
 // alike. Once the page has marked its first full render ("cambrel:rendered"), the frame after it is
 // drawn and the typeface is in, it posts one JSON report: the time origin (ms since the epoch) and,
-// in ms after it, when the document arrived, the page's own marks, the first frame and the fonts;
-// also how many rows it drew and the equals key's colour as drawn, which the benchmark watches for on
-// the X display.
+// in ms after it, when the document arrived, its first contentful paint (with the host's snapshot of
+// the main screen, that snapshot drawn), the page's own marks, the first frame and the fonts; also
+// how many rows it drew, whether the first render took a snapshot over, and the equals key's colour
+// as drawn, which the benchmark watches for on the X display.
 (() => {
   if (window.top !== window) return;
   let sent = false;
@@ -28,6 +29,8 @@
       JSON.stringify({
         origin: performance.timeOrigin,
         document: nav?.responseEnd ?? null,
+        painted: performance.getEntriesByName("first-contentful-paint", "paint")[0]?.startTime ?? null,
+        takenOver: mark("cambrel:taken-over"),
         script: mark("cambrel:script"),
         core: mark("cambrel:core"),
         store: mark("cambrel:store"),
@@ -36,6 +39,7 @@
         laidOut: mark("cambrel:laid-out"),
         frame,
         fonts,
+        snapshot: mark("cambrel:taken-over") !== null ? "taken over" : mark("cambrel:snapshot-replaced") !== null ? "replaced" : "none",
         rows: document.querySelectorAll("#root li[data-code]").length,
         colour: colourOf(document.querySelector('[data-key="="]') ?? document.querySelector("body > div:last-of-type")),
       }),

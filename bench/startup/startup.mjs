@@ -3,9 +3,11 @@
 //
 // "Visible" is seen from outside both programs: bench-pixel-watch reports when the equals key's colour
 // is first on the X display (the bare page shows a block of that colour). Cambrel starts from a
-// returning user's data folder (ten currencies, a full history), given to it once before the runs.
-// The probe in both pages reports the split: web process ready (the navigation's time origin),
-// document, scripts, wasm, restore, render, first frame, fonts. Memory is the PSS of each program and
+// returning user's data folder (ten currencies, a full history), given to it once before the runs;
+// that first start is closed as a user closes the window, so the host keeps the main screen as the
+// page drew it and later starts show it inside the entry document. The probe in both pages reports
+// the split: web process ready (the navigation's time origin), document, first contentful paint (the
+// snapshot drawn), scripts, wasm, restore, render (the snapshot taken over), first frame, fonts. Memory is the PSS of each program and
 // all its processes once idle, a page they share divided among them alone, as on a machine of its own.
 import { spawn } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
@@ -97,7 +99,7 @@ function waitForLine(child, prefix, what) {
   });
 }
 
-async function once(env, { binary, args, extraEnv = {} }, colour) {
+async function once(env, { binary, args, extraEnv = {} }, colour, { close = false } = {}) {
   let watcher = null;
   let seen = null;
   if (colour) {
@@ -112,7 +114,8 @@ async function once(env, { binary, args, extraEnv = {} }, colour) {
   const visibleAt = seen ? Number(await seen) : null;
   await sleep(idleMs);
   const memory = pssByKind(descendants(child.pid), child.pid);
-  child.kill("SIGTERM");
+  if (close) await env.close(await env.waitForWindow(child.pid));
+  else child.kill("SIGTERM");
   await exited;
   watcher?.kill();
   const since = (ms) => (ms === null ? null : probe.origin + ms - start);
@@ -122,11 +125,13 @@ async function once(env, { binary, args, extraEnv = {} }, colour) {
     split: {
       "web process ready": probe.origin - start,
       document: since(probe.document),
+      "first contentful paint": since(probe.painted),
       "script parsed and run": since(probe.script),
       "wasm compiled and instantiated": since(probe.core),
       "store created": since(probe.store),
       restored: since(probe.restored),
       rendered: since(probe.rendered),
+      "snapshot taken over": since(probe.takenOver),
       "style and layout": since(probe.laidOut),
       "first frame": since(probe.frame),
       fonts: since(probe.fonts),
@@ -154,8 +159,9 @@ try {
     extraEnv: { CAMBREL_BENCH_SETUP_SCRIPT: `if (localStorage.getItem("cambrel") === null) localStorage.setItem("cambrel", ${JSON.stringify(record)});` },
   };
   // The first start writes the returning user's record and fills the file cache; it also tells the
-  // colour the equals key is drawn in. Later starts must find the record.
-  const first = await once(env, host, null);
+  // colour the equals key is drawn in. Later starts must find the record, and the screen the window
+  // handed the host as it closed.
+  const first = await once(env, host, null, { close: true });
   delete host.extraEnv.CAMBREL_BENCH_SETUP_SCRIPT;
   const colour = first.probe.colour;
   if (!colour) throw new Error("the host's page has no equals key");
@@ -189,6 +195,8 @@ try {
   console.log(`${"".padEnd(34)} ${"cambrel".padStart(10)} ${"bare".padStart(10)}`);
   for (const k of Object.keys(h.split)) console.log(`  ${k.padEnd(32)} ${ms(h.split[k])} ${ms(b.split[k])}`);
   console.log(`  ${"main screen visible (X display)".padEnd(32)} ${ms(h.visible)} ${ms(b.visible)}`);
+  const snapshots = results.host.map((r) => r.probe.snapshot);
+  console.log(`  the main screen's snapshot: taken over in ${snapshots.filter((x) => x === "taken over").length} of ${runs} starts, replaced in ${snapshots.filter((x) => x === "replaced").length}, none in ${snapshots.filter((x) => x === "none").length}`);
   console.log(`idle PSS ${idleMs / 1000} s after the probe, median, shared pages divided among the program's own processes`);
   for (const k of kinds) console.log(`  ${k.padEnd(32)} ${mib(h.memory[k])} ${mib(b.memory[k])}`);
   console.log(`  ${"all processes".padEnd(32)} ${mib(h.pss)} ${mib(b.pss)}`);

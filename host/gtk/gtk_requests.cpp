@@ -3,6 +3,7 @@
 #include "host/gtk/gtk_shell.h"
 
 #include "host/resolve_asset.h"
+#include "host/screen_snapshot.h"
 #include "host/url_to_open.h"
 
 #include <libsoup/soup.h>
@@ -41,8 +42,29 @@ void GtkShell::serveAsset(WebKitURISchemeRequest* request) {
     webkit_uri_scheme_request_finish_error(request, error);
     return;
   }
+  // A returning user sees the screen they left before any script has run.
+  if (asset->key == "/index.html") {
+    if (std::optional<std::string> screen = recordCopy_.screenOfCopy()) {
+      asset.value().body = withScreenSnapshot(std::move(asset.value().body), *screen);
+    }
+  }
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Security-Policy", asset->policy.c_str());
+  if (options_.coreDelayMs > 0 && asset->contentType == "application/wasm") {
+    struct Later {
+      WebKitURISchemeRequest* request;
+      AssetResponse asset;
+      SoupMessageHeaders* headers;
+    };
+    auto* later = new Later{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), std::move(asset.value()), headers};
+    g_timeout_add(options_.coreDelayMs, [](gpointer data) -> gboolean {
+      std::unique_ptr<Later> held(static_cast<Later*>(data));
+      finish(held->request, 200, held->asset.contentType.c_str(), std::move(held->asset.body), held->headers);
+      g_object_unref(held->request);
+      return G_SOURCE_REMOVE;
+    }, later);
+    return;
+  }
   finish(request, 200, asset->contentType.c_str(), std::move(asset.value().body), headers);
 }
 

@@ -4,6 +4,7 @@
 #include "host/gtk/color_scheme.h"
 #include "host/page_storage.h"
 #include "host/record_copy.h"
+#include "host/screen_snapshot.h"
 
 #include <cstdio>
 #include <utility>
@@ -49,17 +50,40 @@ gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer shell) {
   return TRUE;
 }
 
+std::optional<std::string> stringOf(JSCValue* value) {
+  if (!value || !jsc_value_is_string(value)) return std::nullopt;
+  g_autofree char* chars = jsc_value_to_string(value);
+  return chars ? std::optional<std::string>(chars) : std::nullopt;
+}
+
+std::optional<std::string> memberOf(JSCValue* object, const char* name) {
+  g_autoptr(JSCValue) member = jsc_value_object_get_property(object, name);
+  return stringOf(member);
+}
+
+// A text, or { text, screen }, or null.
 void onUnsentRecord(GObject* view, GAsyncResult* result, gpointer shell) {
-  std::optional<std::string> text;
+  std::optional<std::string> text, screen;
   g_autoptr(GError) error = nullptr;
   if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
     if (jsc_value_is_string(value)) {
-      g_autofree char* chars = jsc_value_to_string(value);
-      text = chars;
+      text = stringOf(value);
+    } else if (jsc_value_is_object(value)) {
+      text = memberOf(value, "text");
+      screen = memberOf(value, "screen");
     }
     g_object_unref(value);
   }
-  static_cast<GtkShell*>(shell)->finishClose(text);
+  static_cast<GtkShell*>(shell)->finishClose(text, screen);
+}
+
+// What the page's main screen is drawn from besides the record: this build's scripts and the
+// languages the web view tells the page.
+std::string screenDrawnBy(const AssetTable& assets) {
+  std::string by;
+  for (std::string_view hash : assets.scriptHashes) (by += hash) += ' ';
+  for (const gchar* const* l = g_get_language_names(); l && *l; ++l) (by += *l) += ' ';
+  return by;
 }
 
 // A page that does not answer does not hold the close.
@@ -114,6 +138,7 @@ GtkShell::GtkShell(AppBuilder builder, HostContext context, const HostOptions& o
       core_(withRecordCopy(std::move(builder), recordCopy_), std::move(context), *this) {
   g_autofree char* exe = g_file_read_link("/proc/self/exe", nullptr);
   if (exe) executable_ = exe;
+  recordCopy_.keepScreen(screenSnapshotPath(dataFolder_), screenDrawnBy(*core_.context().assets));
 }
 
 GtkShell::~GtkShell() {
@@ -266,15 +291,15 @@ void GtkShell::closeWindow() {
   closeTimeout_ = g_timeout_add(kCloseWaitMs, [](gpointer shell) -> gboolean {
     auto* self = static_cast<GtkShell*>(shell);
     self->closeTimeout_ = 0;
-    self->finishClose(std::nullopt);
+    self->finishClose(std::nullopt, std::nullopt);
     return G_SOURCE_REMOVE;
   }, this);
 }
 
-void GtkShell::finishClose(const std::optional<std::string>& unsentRecord) {
+void GtkShell::finishClose(const std::optional<std::string>& unsentRecord, const std::optional<std::string>& screen) {
   if (!window_) return;
   if (closeTimeout_ != 0) g_source_remove(std::exchange(closeTimeout_, 0));
-  if (unsentRecord) recordCopy_.write(*unsentRecord);
+  if (unsentRecord) recordCopy_.write(*unsentRecord, screen ? std::optional<std::string_view>(*screen) : std::nullopt);
   gtk_widget_destroy(std::exchange(window_, nullptr));
 }
 

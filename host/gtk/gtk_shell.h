@@ -43,7 +43,7 @@ class GtkShell final : public Platform {
   void closeWindow();
   // The window is gone: background work stops before the loop ends.
   void windowDestroyed();
-  void finishClose(const std::optional<std::string>& unsentRecord);
+  void finishClose(const std::optional<std::string>& unsentRecord, const std::optional<std::string>& screen);
   void reloadAfterCrash();
   const HostOptions& options() const { return options_; }
 

@@ -9,10 +9,14 @@ import { repoRoot, waitFor } from "./harness.mjs";
 
 export const { By, Key } = webdriver;
 
-// The main screen is drawn (rows present) and the typeface is in.
+// The main screen is drawn (rows present) by the page itself, no longer the host's snapshot of it,
+// and the typeface is in.
 export async function waitForScreen(driver) {
   await waitFor(
-    () => driver.executeScript(`return document.querySelectorAll("#root li[data-code]").length > 0 && document.fonts.status === "loaded"`),
+    () =>
+      driver.executeScript(
+        `return document.querySelectorAll("#root li[data-code]").length > 0 && !document.querySelector("#root[data-snapshot]") && document.fonts.status === "loaded"`,
+      ),
     { what: "the main screen" },
   );
 }

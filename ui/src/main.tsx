@@ -1,13 +1,16 @@
 // Start-up: the core with its constant tables, the store with its defaults, the saved state
 // restored over them (or the host's copy where the storage lost it), and only then the main screen
-// drawn into #root. The marks split the start-up for the benchmark; they cost a few microseconds.
+// drawn into #root, taking over the host's snapshot of it where there is one. The marks split the
+// start-up for the benchmark; they cost a few microseconds.
 import "@fontsource-variable/inter/wght.css";
 import "./styles.css";
 import { render } from "preact";
+import { useEffect } from "preact/hooks";
 import { loadCore } from "./core";
 import { MainScreen } from "./components/MainScreen";
 import { trackFocusOrigin } from "./focusOrigin";
 import { keepRecordCopy, readRecordCopy } from "./recordCopy";
+import { finishTakeOver } from "./screenSnapshot";
 import { watchUpdates } from "./updateSchedule";
 
 performance.mark("cambrel:script");
@@ -26,12 +29,28 @@ performance.mark("cambrel:store");
 const copy = await copyRead;
 store.restoreState({ copy: copy?.text ?? null, preferCopy: copy?.preferred ?? false });
 performance.mark("cambrel:restored");
-keepRecordCopy(store);
+const root = document.getElementById("root");
+keepRecordCopy(store, { tookOver: root?.hasAttribute("data-snapshot") });
 
 await typeface;
 trackFocusOrigin();
-const root = document.getElementById("root");
-if (root) render(<MainScreen store={store} watchUpdates={watchUpdates} />, root);
+const snapshot = root?.hasAttribute("data-snapshot") ? root.firstElementChild : null;
+// Its effects run after the screen's, whose key handler is then listening.
+function TakeOver() {
+  useEffect(finishTakeOver, []);
+  return null;
+}
+if (root) {
+  render(
+    <>
+      <MainScreen store={store} watchUpdates={watchUpdates} />
+      <TakeOver />
+    </>,
+    root,
+  );
+}
+// The first render reuses the snapshot's elements when they are what it draws.
+if (snapshot) performance.mark(root?.firstElementChild === snapshot ? "cambrel:taken-over" : "cambrel:snapshot-replaced");
 performance.mark("cambrel:rendered");
 // The first frame needs style and layout anyway; doing them here lets the mark time them.
 document.body.getBoundingClientRect();

@@ -8,7 +8,7 @@ export interface ReadyUpdate {
 
 export function UpdateBanner({ update, onInstall }: { update: ReadyUpdate; onInstall: () => void }) {
   return (
-    <div class="flex shrink-0 justify-center pt-1">
+    <div data-update class="flex shrink-0 justify-center pt-1">
       <button
         type="button"
         onClick={onInstall}

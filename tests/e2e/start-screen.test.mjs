@@ -1,0 +1,142 @@
+// A returning user's main screen comes with the entry document, drawn from what the window kept as it
+// closed, before any script has run; the page's first render takes those very elements over, and keys
+// typed before that are kept and go to the screen in order.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync, readdirSync, readFileSync, readlinkSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { startEnvironment, waitFor } from "./harness.mjs";
+import { pressKeys, saved, waitForScreen } from "./page.mjs";
+
+let env;
+before(async () => {
+  env = await startEnvironment();
+});
+after(async () => {
+  await env?.stop();
+});
+
+const folder = () => join(env.dirs.data, "app.cambrel.cambrel");
+const screenFile = () => join(folder(), "screen.html");
+const marks = (driver) => driver.executeScript(`return performance.getEntriesByType("mark").map((m) => [m.name, m.detail ?? null])`);
+// What the entry document brings inside its root, as the host serves it now.
+const served = (driver) =>
+  driver.executeAsyncScript(`const done = arguments[0];
+    fetch("/").then((r) => r.text()).then((text) => {
+      const root = new DOMParser().parseFromString(text, "text/html").getElementById("root");
+      done({ snapshot: root.hasAttribute("data-snapshot"), inert: root.hasAttribute("inert"), markup: root.innerHTML });
+    });`);
+
+// The test host of this environment, and its window.
+function appProcess() {
+  return readdirSync("/proc").find((p) => {
+    try {
+      return /^\d+$/.test(p) && readlinkSync(`/proc/${p}/exe`).endsWith("/cambrel-webdriver") &&
+        readFileSync(`/proc/${p}/environ`, "utf8").includes(`XDG_DATA_HOME=${env.dirs.data}\0`) &&
+        !readFileSync(`/proc/${p}/stat`, "utf8").includes(") Z ");
+    } catch {
+      return false;
+    }
+  });
+}
+const appWindow = async () => env.waitForWindow(Number(await waitFor(appProcess, { what: "the app's process" })));
+
+// A session that leaves the user's screen with this expression once its rates check is over, and
+// closes as the window's close button does.
+async function leaveScreenWith(keys) {
+  const driver = await env.session();
+  await waitForScreen(driver);
+  await waitFor(() => driver.executeScript(`return document.querySelector("[data-status] .animate-spin") === null && JSON.parse(localStorage.getItem("cambrel") ?? "null")?.state?.lastChecked > 0`), {
+    what: "the rates check to end",
+  });
+  await pressKeys(driver, keys);
+  await waitFor(async () => (await saved(driver))?.expr === keys.join(""), { what: "the keys saved" });
+  // Closed at once, as the window's close button does: the record not sent yet and its screen go to
+  // the host as the window closes.
+  await env.close(await appWindow());
+  await waitFor(() => !appProcess(), { what: "the app to end" });
+  await driver.stopDriver();
+  await waitFor(() => existsSync(screenFile()), { what: "the host to keep the screen" });
+}
+
+test("the screen left behind is drawn by the entry document and taken over unchanged", async () => {
+  const first = await env.session();
+  await waitForScreen(first);
+  // A first start has nothing to show before the page draws.
+  assert.ok(!(await marks(first)).some(([name]) => /snapshot|taken-over/.test(name)));
+  await first.stopDriver();
+  await leaveScreenWith(["1", "2", "+", "3"]);
+
+  const driver = await env.session();
+  await waitForScreen(driver);
+  const names = (await marks(driver)).map(([name]) => name);
+  assert.ok(names.includes("cambrel:taken-over"), `the first render reused the snapshot's elements: ${names}`);
+  assert.equal((await saved(driver)).expr, "12+3");
+  const { snapshot, inert, markup } = await served(driver);
+  assert.ok(snapshot && inert, "served marked and inert");
+  assert.doesNotMatch(markup, /data-toast|data-update|role="dialog"/);
+
+  // The same pixels: the screen as the page drew it (the rates' age hidden, as the snapshot hides it),
+  // then the served markup put in its place.
+  // Flags load lazily: those in view, then a frame with them.
+  const flagsIn = () =>
+    waitFor(
+      () =>
+        driver.executeAsyncScript(`const done = arguments[0];
+          const inView = [...document.images].filter((i) => i.getBoundingClientRect().top < innerHeight);
+          if (!inView.every((i) => i.complete && i.naturalWidth > 0)) return done(false);
+          requestAnimationFrame(() => requestAnimationFrame(() => done(true)));`),
+      { what: "the flags in view" },
+    );
+  await driver.executeScript(`document.querySelector("[data-status] > p").style.visibility = "hidden"`);
+  await flagsIn();
+  const drawn = await driver.takeScreenshot();
+  await driver.executeScript(`document.getElementById("root").innerHTML = arguments[0]`, markup);
+  await flagsIn();
+  const taken = await driver.takeScreenshot();
+  const differing = await driver.executeAsyncScript(`const [a, b, done] = arguments;
+    const pixels = (png) => new Promise((resolve) => {
+      const image = new Image();
+      image.onload = () => {
+        const c = document.createElement("canvas");
+        c.width = image.width; c.height = image.height;
+        const g = c.getContext("2d", { willReadFrequently: true });
+        g.drawImage(image, 0, 0);
+        resolve(g.getImageData(0, 0, c.width, c.height).data);
+      };
+      image.src = "data:image/png;base64," + png;
+    });
+    Promise.all([pixels(a), pixels(b)]).then(([x, y]) => {
+      if (x.length !== y.length) return done(-1);
+      let n = 0;
+      // Edges may round a level apart between two drawings of the same page.
+      for (let i = 0; i < x.length; i += 4) if (Math.max(Math.abs(x[i] - y[i]), Math.abs(x[i + 1] - y[i + 1]), Math.abs(x[i + 2] - y[i + 2])) > 8) n++;
+      done(n);
+    });`, drawn, taken);
+  if (differing !== 0) {
+    writeFileSync("/tmp/ss-drawn.png", drawn, "base64");
+    writeFileSync("/tmp/ss-snap.png", taken, "base64");
+  }
+  assert.equal(differing, 0, "the snapshot looks as the screen the page draws");
+  await driver.stopDriver();
+});
+
+test("keys typed while the snapshot is shown are kept and reach the screen in order", async () => {
+  await leaveScreenWith(["7"]);
+  // The core arrives late, as on a slow machine: the snapshot is all there is meanwhile.
+  const driver = await env.session({ extraEnv: { CAMBREL_TEST_CORE_DELAY_MS: "2500" } });
+  await waitFor(() => driver.executeScript(`return document.querySelector("#root[data-snapshot][data-shown] li[data-code]") !== null`), {
+    what: "the snapshot shown",
+  });
+  const win = await appWindow();
+  await env.xdotool("windowfocus", "--sync", win);
+  await env.xdotool("key", "--delay", "30", "plus", "8", "asterisk", "2", "BackSpace", "3");
+  // Still the snapshot: nothing has acted on them yet.
+  assert.equal(await driver.executeScript(`return document.getElementById("root").hasAttribute("data-snapshot")`), true);
+  await waitForScreen(driver);
+  await waitFor(async () => (await saved(driver))?.expr === "7+8*3", { what: "the kept keys applied" });
+  // Six keys, and the Shift presses under "+" and "*".
+  const kept = (await marks(driver)).find(([name]) => name === "cambrel:keys-kept");
+  assert.ok(kept?.[1] >= 6, `kept while the snapshot was shown: ${kept}`);
+  await driver.stopDriver();
+});
