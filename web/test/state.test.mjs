@@ -440,6 +440,26 @@ test('each main screen model is the one built afresh, with what did not change k
   }
 });
 
+test('a rates source holding the separator the model crossing uses still reaches the status line as it is', async () => {
+  const { store, services } = freshStore();
+  try {
+    store.mainScreen(services.now);
+    const refresh = store.refreshRates();
+    await settle();
+    const source = 'Bank\u001fof\u001e"Somewhere"';
+    services.network.respond(200, JSON.stringify({ ...table.documents.newer, source }));
+    await refresh;
+    store.handleKey('5');
+    const model = store.mainScreen(services.now);
+    assert.equal(model.status.source, source);
+    assert.equal(model.rows[0].value, '5.00');
+    store.handleKey('6');
+    assert.equal(store.mainScreen(services.now).status.source, source);
+  } finally {
+    uninstall();
+  }
+});
+
 test('every saved record reaches the save listener and the storage as one text, whatever the storage does', () => {
   const services = install({ now: 1793620800000 });
   try {
