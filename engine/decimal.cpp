@@ -1,5 +1,7 @@
 #include "engine/decimal.h"
 
+#include "engine/words.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -12,6 +14,8 @@ namespace cambrel {
 namespace {
 
 using Coefficient = Decimal::Coefficient;
+using words::Word;
+using words::Wide;
 
 // Powers of ten up to this are built once; larger ones are rare (huge exponents) and computed.
 constexpr int kCachedPowers = 64;
@@ -39,46 +43,9 @@ Coefficient scaleUp(const Coefficient& c, std::int64_t digits) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Whether a non-negative coefficient fits one 64-bit word, where plain integer arithmetic is far
-// cheaper than the big-integer routines (in WebAssembly they emulate 128-bit words).
-bool fitsWord(const Coefficient& magnitude) { return magnitude.is_zero() || msb(magnitude) < 64; }
-
-// The decimal digits of a non-negative coefficient. Up to two words (a quotient's 20 places and the
-// integer part) take one division by 10^19 and two word printings.
-std::string digitsOf(const Coefficient& magnitude) {
-  char buffer[48];
-  if (fitsWord(magnitude)) {
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude.convert_to<std::uint64_t>()).ptr;
-    return std::string(buffer, end);
-  }
-  if (msb(magnitude) >= 127) return magnitude.str();
-  static const Coefficient kTenToThe19(std::uint64_t{10000000000000000000u});
-  Coefficient high;
-  Coefficient low;
-  divide_qr(magnitude, kTenToThe19, high, low);
-  char* end = std::to_chars(buffer, buffer + 20, high.convert_to<std::uint64_t>()).ptr;
-  char lowDigits[20];
-  char* lowEnd = std::to_chars(lowDigits, lowDigits + sizeof lowDigits, low.convert_to<std::uint64_t>()).ptr;
-  // The remainder is below 10^19, so at most 19 digits; the guard also tells the compiler so.
-  const auto lowLength = static_cast<std::size_t>(lowEnd - lowDigits);
-  end = std::fill_n(end, lowLength < 19 ? 19 - lowLength : 0, '0');
-  end = std::copy(lowDigits, lowEnd, end);
-  return std::string(buffer, end);
-}
-
 // |c| / 10^digits rounded half-up on the magnitude, keeping the sign of c.
 Coefficient divideRounded(const Coefficient& c, std::int64_t digits) {
-  Coefficient magnitude = abs(c);
-  if (digits <= 19 && fitsWord(magnitude)) {
-    std::uint64_t divisor = 1;
-    for (std::int64_t i = 0; i < digits; ++i) divisor *= 10;
-    const auto value = magnitude.convert_to<std::uint64_t>();
-    std::uint64_t quotient = value / divisor;
-    const std::uint64_t remainder = value % divisor;
-    if (remainder >= divisor - remainder) ++quotient;
-    Coefficient out(quotient);
-    return c < 0 ? Coefficient(-out) : out;
-  }
+  const Coefficient magnitude = abs(c);
   const Coefficient divisor = powerOfTen(digits);
   Coefficient remainder;
   Coefficient quotient;
@@ -87,7 +54,38 @@ Coefficient divideRounded(const Coefficient& c, std::int64_t digits) {
   return c < 0 ? Coefficient(-quotient) : quotient;
 }
 
+Wide magnitudeOf(std::uint64_t high, std::uint64_t low) { return (Wide{high} << 64) | low; }
+
+// The decimal digits of a magnitude, most significant first, into a buffer of words::kMaxDigits.
+struct Digits {
+  char buffer[words::kMaxDigits];
+  std::size_t size = 0;
+  std::string_view view() const { return {buffer, size}; }
+};
+
 }  // namespace
+
+Decimal Decimal::fromCoefficient(Coefficient coefficient, std::int64_t exponent) {
+  const bool negative = coefficient < 0;
+  if (coefficient.is_zero() || msb(abs(coefficient)) < 128) {
+    const Coefficient magnitude = abs(coefficient);
+    const auto low = static_cast<std::uint64_t>(magnitude & std::numeric_limits<std::uint64_t>::max());
+    const auto high = static_cast<std::uint64_t>(magnitude >> 64);
+    return Decimal(negative, high, low, exponent);
+  }
+  Decimal out;
+  out.wide_ = std::make_shared<const Coefficient>(std::move(coefficient));
+  out.exponent_ = exponent;
+  return out;
+}
+
+Decimal::Coefficient Decimal::coefficient() const {
+  if (wide_) return *wide_;
+  Coefficient c = high_;
+  c <<= 64;
+  c |= low_;
+  return negative_ ? Coefficient(-c) : c;
+}
 
 std::optional<Decimal> Decimal::fromText(std::string_view text) {
   std::size_t i = 0;
@@ -125,7 +123,7 @@ std::optional<Decimal> Decimal::fromText(std::string_view text) {
   }
   if (i != n) return std::nullopt;
 
-  // Leading zeros carry nothing; short coefficients (almost all) skip the big-integer parser.
+  // Leading zeros carry nothing; up to 38 digits always fit the two words.
   std::string_view integer = text.substr(intStart, intEnd - intStart);
   const std::string_view fraction = text.substr(fracStart, fracEnd - fracStart);
   while (!integer.empty() && integer.front() == '0') integer.remove_prefix(1);
@@ -134,19 +132,19 @@ std::optional<Decimal> Decimal::fromText(std::string_view text) {
     while (!digitsOnly.empty() && digitsOnly.front() == '0') digitsOnly.remove_prefix(1);
     if (digitsOnly.empty()) return Decimal();  // "-0" is zero, not negative zero
   }
-  Coefficient coefficient;
-  if (integer.size() + digitsOnly.size() <= 18) {
-    std::int64_t small = 0;
-    for (const char c : integer) small = small * 10 + (c - '0');
-    for (const char c : (integer.empty() ? digitsOnly : fraction)) small = small * 10 + (c - '0');
-    coefficient = small;
-  } else {
-    std::string digits(integer);
-    digits.append(integer.empty() ? digitsOnly : fraction);
-    coefficient = Coefficient(digits);
+  exponent -= static_cast<std::int64_t>(fracEnd - fracStart);
+  const std::string_view tail = integer.empty() ? digitsOnly : fraction;
+  if (integer.size() + tail.size() <= words::kSafeDigits) {
+    Wide magnitude = 0;
+    for (const char c : integer) magnitude = magnitude * 10 + static_cast<Word>(c - '0');
+    for (const char c : tail) magnitude = magnitude * 10 + static_cast<Word>(c - '0');
+    return Decimal(negative, words::high(magnitude), words::low(magnitude), exponent);
   }
+  std::string digits(integer);
+  digits.append(tail);
+  Coefficient coefficient(digits);
   if (negative) coefficient = -coefficient;
-  return Decimal(std::move(coefficient), exponent - static_cast<std::int64_t>(fracEnd - fracStart));
+  return fromCoefficient(std::move(coefficient), exponent);
 }
 
 std::optional<Decimal> Decimal::fromDouble(double value) {
@@ -159,18 +157,41 @@ std::optional<Decimal> Decimal::fromDouble(double value) {
 Decimal Decimal::plus(const Decimal& other) const {
   if (other.isZero()) return *this;
   if (isZero()) return other;
-  if (exponent_ == other.exponent_) return Decimal(coefficient_ + other.coefficient_, exponent_);
-  if (exponent_ < other.exponent_) {
-    return Decimal(coefficient_ + scaleUp(other.coefficient_, other.exponent_ - exponent_), exponent_);
+  if (!wide_ && !other.wide_) {
+    Wide a = magnitudeOf(high_, low_);
+    Wide b = magnitudeOf(other.high_, other.low_);
+    const std::int64_t exponent = std::min(exponent_, other.exponent_);
+    if (words::scaleUp(a, exponent_ - exponent) && words::scaleUp(b, other.exponent_ - exponent)) {
+      if (negative_ == other.negative_) {
+        const Wide sum = a + b;
+        if (sum >= a) return Decimal(negative_, words::high(sum), words::low(sum), exponent);
+      } else {
+        const bool thisLarger = a >= b;
+        const Wide difference = thisLarger ? a - b : b - a;
+        return Decimal(thisLarger ? negative_ : other.negative_, words::high(difference), words::low(difference),
+                       exponent);
+      }
+    }
   }
-  return Decimal(scaleUp(coefficient_, exponent_ - other.exponent_) + other.coefficient_, other.exponent_);
+  const Coefficient a = coefficient();
+  const Coefficient b = other.coefficient();
+  if (exponent_ == other.exponent_) return fromCoefficient(a + b, exponent_);
+  if (exponent_ < other.exponent_) return fromCoefficient(a + scaleUp(b, other.exponent_ - exponent_), exponent_);
+  return fromCoefficient(scaleUp(a, exponent_ - other.exponent_) + b, other.exponent_);
 }
 
 Decimal Decimal::minus(const Decimal& other) const { return plus(other.neg()); }
 
 Decimal Decimal::times(const Decimal& other) const {
   if (isZero() || other.isZero()) return Decimal();
-  return Decimal(coefficient_ * other.coefficient_, exponent_ + other.exponent_);
+  const std::int64_t exponent = exponent_ + other.exponent_;
+  if (!wide_ && !other.wide_) {
+    Wide product = 0;
+    if (words::multiply(magnitudeOf(high_, low_), magnitudeOf(other.high_, other.low_), product)) {
+      return Decimal(negative_ != other.negative_, words::high(product), words::low(product), exponent);
+    }
+  }
+  return fromCoefficient(coefficient() * other.coefficient(), exponent);
 }
 
 std::optional<Decimal> Decimal::div(const Decimal& divisor) const {
@@ -178,8 +199,20 @@ std::optional<Decimal> Decimal::div(const Decimal& divisor) const {
   if (isZero()) return Decimal();
   // q = (a / b) × 10^(ea - eb); scale the numerator so that the integer quotient has 20 places.
   const std::int64_t shift = exponent_ - divisor.exponent_ + kDivisionPlaces;
-  Coefficient numerator = abs(coefficient_);
-  Coefficient denominator = abs(divisor.coefficient_);
+  if (!wide_ && !divisor.wide_) {
+    Wide numerator = magnitudeOf(high_, low_);
+    Wide denominator = magnitudeOf(divisor.high_, divisor.low_);
+    if (words::scaleUp(numerator, std::max<std::int64_t>(shift, 0)) &&
+        words::scaleUp(denominator, std::max<std::int64_t>(-shift, 0)) && words::high(denominator) == 0) {
+      const Word d = words::low(denominator);
+      Word remainder = 0;
+      Wide quotient = words::divide(numerator, d, remainder);
+      if (remainder >= d - remainder) ++quotient;
+      return Decimal(negative_ != divisor.negative_, words::high(quotient), words::low(quotient), -kDivisionPlaces);
+    }
+  }
+  Coefficient numerator = abs(coefficient());
+  Coefficient denominator = abs(divisor.coefficient());
   if (shift >= 0) {
     numerator = scaleUp(numerator, shift);
   } else {
@@ -189,80 +222,125 @@ std::optional<Decimal> Decimal::div(const Decimal& divisor) const {
   Coefficient remainder;
   divide_qr(numerator, denominator, quotient, remainder);
   if (remainder * 2 >= denominator) ++quotient;
-  if ((coefficient_ < 0) != (divisor.coefficient_ < 0)) quotient = -quotient;
-  return Decimal(std::move(quotient), -kDivisionPlaces);
+  if (isNegative() != divisor.isNegative()) quotient = -quotient;
+  return fromCoefficient(std::move(quotient), -kDivisionPlaces);
 }
 
 Decimal Decimal::percent() const {
   // Dividing by 100 is exact as a shift of the exponent, so only the rounding to 20 places is left.
-  return Decimal(coefficient_, exponent_ - 2).round(kDivisionPlaces);
+  Decimal shifted = *this;
+  shifted.exponent_ -= 2;
+  return shifted.round(kDivisionPlaces);
 }
 
-Decimal Decimal::neg() const { return Decimal(-coefficient_, exponent_); }
+Decimal Decimal::neg() const {
+  if (!wide_) return Decimal(!negative_, high_, low_, exponent_);
+  return fromCoefficient(-*wide_, exponent_);
+}
 
 bool Decimal::eq(const Decimal& other) const { return minus(other).isZero(); }
 
 Decimal Decimal::round(int places) const {
   if (exponent_ >= -places) return *this;
-  return Decimal(divideRounded(coefficient_, -places - exponent_), -places);
+  const std::int64_t digits = -places - exponent_;
+  if (!wide_) {
+    const Wide rounded = words::divideByPowerOfTenRounded(magnitudeOf(high_, low_), digits);
+    return Decimal(negative_, words::high(rounded), words::low(rounded), -places);
+  }
+  return fromCoefficient(divideRounded(*wide_, digits), -places);
 }
+
+namespace {
+
+// The digits of |value|'s coefficient: two-word magnitudes by word divisions, wider ones by the
+// big integer's own printing.
+std::string_view digitsOf(const Decimal::Coefficient* wide, std::uint64_t high, std::uint64_t low, Digits& small,
+                          std::string& large) {
+  if (wide == nullptr) {
+    small.size = words::printDigits(magnitudeOf(high, low), small.buffer);
+    return small.view();
+  }
+  large = Decimal::Coefficient(abs(*wide)).str();
+  return large;
+}
+
+}  // namespace
 
 std::string Decimal::toFixed() const {
   if (isZero()) return "0";
-  std::string digits = digitsOf(abs(coefficient_));
+  Digits small;
+  std::string large;
+  std::string_view digits = digitsOf(wide_.get(), high_, low_, small, large);
   std::int64_t exponent = exponent_;
   // Trailing zeros of the coefficient move into the exponent, so "2.50" prints as "2.5".
   std::size_t zeros = 0;
   while (zeros < digits.size() - 1 && digits[digits.size() - 1 - zeros] == '0') ++zeros;
   if (exponent < 0) {
     const auto drop = std::min<std::int64_t>(static_cast<std::int64_t>(zeros), -exponent);
-    digits.resize(digits.size() - static_cast<std::size_t>(drop));
+    digits.remove_suffix(static_cast<std::size_t>(drop));
     exponent += drop;
   }
-  std::string out = isNegative() ? "-" : "";
+  std::string out;
+  const bool negative = isNegative();
   if (exponent >= 0) {
+    out.reserve(negative + digits.size() + static_cast<std::size_t>(exponent));
+    if (negative) out += '-';
     out += digits;
     out.append(static_cast<std::size_t>(exponent), '0');
     return out;
   }
   const auto fraction = static_cast<std::size_t>(-exponent);
   if (digits.size() <= fraction) {
+    out.reserve(negative + 2 + fraction);
+    if (negative) out += '-';
     out += "0.";
     out.append(fraction - digits.size(), '0');
     out += digits;
   } else {
-    out.append(digits, 0, digits.size() - fraction);
+    out.reserve(negative + digits.size() + 1);
+    if (negative) out += '-';
+    out += digits.substr(0, digits.size() - fraction);
     out += '.';
-    out.append(digits, digits.size() - fraction, std::string::npos);
+    out += digits.substr(digits.size() - fraction);
   }
   return out;
 }
 
 std::string Decimal::toFixed(int places) const {
   const Decimal rounded = round(places);
-  std::string digits = rounded.isZero() ? std::string("0") : digitsOf(abs(rounded.coefficient_));
-  // Bring the coefficient to exactly `places` fraction digits.
-  const std::int64_t pad = rounded.exponent_ + places;
-  if (rounded.isZero()) {
-    digits = "0";
-  } else if (pad > 0) {
-    digits.append(static_cast<std::size_t>(pad), '0');
-  }
+  Digits small;
+  std::string large;
+  std::string_view digits = rounded.isZero() ? std::string_view("0")
+                                             : digitsOf(rounded.wide_.get(), rounded.high_, rounded.low_, small, large);
+  // Bring the coefficient to exactly `places` fraction digits: zeros after it when its exponent is
+  // above -places (round() never leaves it below), zeros before it when it is shorter than that.
+  const std::int64_t pad = rounded.isZero() ? 0 : rounded.exponent_ + places;
   const auto fraction = static_cast<std::size_t>(places);
-  if (digits.size() <= fraction) digits.insert(0, fraction + 1 - digits.size(), '0');
-  std::string out = isNegative() ? "-" : "";
-  if (fraction == 0) return out + digits;
-  out.append(digits, 0, digits.size() - fraction);
-  out += '.';
-  out.append(digits, digits.size() - fraction, std::string::npos);
+  const std::size_t length = digits.size() + static_cast<std::size_t>(pad);
+  const std::size_t leading = length <= fraction ? fraction + 1 - length : 0;
+  std::string out;
+  out.reserve(1 + leading + length + 1);
+  if (isNegative()) out += '-';
+  const std::size_t integerLength = leading + length - fraction;
+  // Leading zeros, the digits and the padding zeros, with the point after integerLength of them.
+  std::size_t written = 0;
+  const auto put = [&](char c) {
+    if (written == integerLength && fraction > 0) out += '.';
+    out += c;
+    ++written;
+  };
+  for (std::size_t i = 0; i < leading; ++i) put('0');
+  for (const char c : digits) put(c);
+  for (std::int64_t i = 0; i < pad; ++i) put('0');
   return out;
 }
 
 bool Decimal::absBelowOne() const {
   if (isZero()) return true;
   if (exponent_ >= 0) return false;
-  const Coefficient magnitude = abs(coefficient_);
   const std::int64_t places = -exponent_;
+  if (!wide_) return words::belowPowerOfTen(magnitudeOf(high_, low_), places);
+  const Coefficient magnitude = abs(*wide_);
   // 10^places exceeds 2^(3 places), so a short coefficient needs no power of ten, and a long one
   // bounds the power it needs by its own size.
   const auto bits = static_cast<std::int64_t>(msb(magnitude)) + 1;
@@ -272,8 +350,16 @@ bool Decimal::absBelowOne() const {
 
 double Decimal::toNumber() const {
   if (isZero()) return 0.0;
+  Digits small;
+  std::string large;
+  const std::string_view digits = digitsOf(wide_.get(), high_, low_, small, large);
   // strtod rounds correctly; the text has no decimal point, so the C locale's separator never matters.
-  const std::string text = (isNegative() ? "-" : "") + digitsOf(abs(coefficient_)) + "e" + std::to_string(exponent_);
+  std::string text;
+  text.reserve(digits.size() + 24);
+  if (isNegative()) text += '-';
+  text += digits;
+  text += 'e';
+  text += std::to_string(exponent_);
   return std::strtod(text.c_str(), nullptr);
 }
 

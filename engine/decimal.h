@@ -6,6 +6,7 @@
 #include <boost/multiprecision/cpp_int.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,8 +41,8 @@ class Decimal {
   Decimal percent() const;
   Decimal neg() const;
   bool eq(const Decimal& other) const;
-  bool isZero() const { return coefficient_ == 0; }
-  bool isNegative() const { return coefficient_ < 0; }
+  bool isZero() const { return wide_ ? wide_->is_zero() : (high_ | low_) == 0; }
+  bool isNegative() const { return wide_ ? *wide_ < 0 : negative_; }
   // |value| < 1, exactly; zero is below one.
   bool absBelowOne() const;
 
@@ -55,12 +56,23 @@ class Decimal {
   double toNumber() const;
 
  private:
-  Decimal(Coefficient coefficient, std::int64_t exponent)
-      : coefficient_(std::move(coefficient)), exponent_(exponent) {}
+  friend struct DecimalPaths;  // lets the tests hold a value in the wide form and compare both paths
 
-  // value = coefficient_ × 10^exponent_; not normalised, zero has any exponent.
-  Coefficient coefficient_{0};
+  Decimal(bool negative, std::uint64_t high, std::uint64_t low, std::int64_t exponent)
+      : high_(high), low_(low), exponent_(exponent), negative_(negative && (high | low) != 0) {}
+  // Kept in two words when the magnitude fits them, so that the next operation is cheap again.
+  static Decimal fromCoefficient(Coefficient coefficient, std::int64_t exponent);
+  Coefficient coefficient() const;
+
+  // value = ±magnitude × 10^exponent_; not normalised, zero has any exponent. The magnitude is
+  // high_·2^64 + low_ with the sign in negative_ (never set for zero) while it fits 128 bits, where
+  // word arithmetic is far cheaper than big-integer routines, which WebAssembly runs on emulated
+  // 128-bit words. Beyond that wide_ holds the signed coefficient; immutable, so copies share it.
+  std::shared_ptr<const Coefficient> wide_;
+  std::uint64_t high_ = 0;
+  std::uint64_t low_ = 0;
   std::int64_t exponent_ = 0;
+  bool negative_ = false;
 };
 
 }  // namespace cambrel

@@ -15,135 +15,148 @@ struct Operand {
   bool percent = false;
 };
 
-using Step = Result<Operand, ExpressionError>;
-
 // The tokens of a text as views into it, read one at a time; the text was checked beforehand.
 struct Lexeme {
   TokenType type;
   std::string_view text;
 };
 
-// The one lexer: the token starting at or after `pos` (spaces skipped), or none at the end; `pos`
-// moves past it.
-std::optional<Lexeme> nextLexeme(std::string_view text, std::size_t& pos) {
+// The one lexer: the token starting at or after `pos` (spaces skipped) into `out`, false at the end;
+// `pos` moves past it.
+bool nextLexeme(std::string_view text, std::size_t& pos, Lexeme& out) {
   while (pos < text.size() && isExpressionSpace(text[pos])) ++pos;
-  if (pos >= text.size()) return std::nullopt;
+  if (pos >= text.size()) return false;
   const std::size_t start = pos;
   const char c = text[pos++];
   if (isNumberChar(c)) {
     while (pos < text.size() && isNumberChar(text[pos])) ++pos;
-    return Lexeme{TokenType::Num, text.substr(start, pos - start)};
+    out = {TokenType::Num, text.substr(start, pos - start)};
+  } else if (c == '%') {
+    out = {TokenType::Pct, {}};
+  } else if (c == '(') {
+    out = {TokenType::Lp, {}};
+  } else if (c == ')') {
+    out = {TokenType::Rp, {}};
+  } else {
+    out = {TokenType::Op, text.substr(start, 1)};
   }
-  if (c == '%') return Lexeme{TokenType::Pct, {}};
-  if (c == '(') return Lexeme{TokenType::Lp, {}};
-  if (c == ')') return Lexeme{TokenType::Rp, {}};
-  return Lexeme{TokenType::Op, text.substr(start, 1)};
+  return true;
 }
 
+// Each rule computes into `out` and says whether it could; the first failure's message is kept in
+// error_, so that no rule builds or moves a result-or-error value on the way up.
 class Parser {
  public:
-  explicit Parser(std::string_view text) : text_(text) { advance(); }
+  // `closing` more ")" are read after the text's own tokens, as if written at its end.
+  Parser(std::string_view text, int closing) : text_(text), closing_(closing) { advance(); }
 
-  Step sum() {
-    Step first = product();
-    if (!first) return first;
-    if (!nextIsOp('+') && !nextIsOp('-')) return first;
-    Decimal running = std::move(first).value().value;
+  bool sum(Operand& out) {
+    if (!product(out)) return false;
+    if (!nextIsOp('+') && !nextIsOp('-')) return true;
+    Operand right;
     while (nextIsOp('+') || nextIsOp('-')) {
       const bool add = next_.text[0] == '+';
       advance();
-      Step right = product();
-      if (!right) return right;
+      if (!product(right)) return false;
       // "50+10%" adds 10% of 50; an unmarked operand is added as it is.
-      const Decimal amount = right->percent ? running.times(right->value) : std::move(right).value().value;
-      running = add ? running.plus(amount) : running.minus(amount);
+      if (right.percent) right.value = out.value.times(right.value);
+      out.value = add ? out.value.plus(right.value) : out.value.minus(right.value);
     }
-    return Operand{std::move(running), false};
+    out.percent = false;
+    return true;
   }
 
   bool atEnd() const { return !hasNext_; }
+  std::string& error() { return error_; }
 
  private:
-  Step product() {
-    Step first = signedOperand();
-    if (!first) return first;
-    if (!nextIsOp('*') && !nextIsOp('/')) return first;  // keeps the percent mark
-    Decimal running = std::move(first).value().value;
+  bool product(Operand& out) {
+    if (!signedOperand(out)) return false;
+    if (!nextIsOp('*') && !nextIsOp('/')) return true;  // keeps the percent mark
+    Operand right;
     while (nextIsOp('*') || nextIsOp('/')) {
       const bool multiply = next_.text[0] == '*';
       advance();
-      Step right = signedOperand();
-      if (!right) return right;
+      if (!signedOperand(right)) return false;
       if (multiply) {
-        running = running.times(right->value);
+        out.value = out.value.times(right.value);
       } else {
-        auto quotient = running.div(right->value);
-        if (!quotient) return ExpressionError{"Division by zero"};
-        running = std::move(*quotient);
+        auto quotient = out.value.div(right.value);
+        if (!quotient) return fail("Division by zero");
+        out.value = std::move(*quotient);
       }
     }
-    return Operand{std::move(running), false};
+    out.percent = false;
+    return true;
   }
 
-  Step signedOperand() {
+  bool signedOperand(Operand& out) {
     if (nextIsOp('-') || nextIsOp('+')) {
       const bool negate = next_.text[0] == '-';
       advance();
-      if (++depth_ > kMaxNesting) return ExpressionError{"Too deeply nested"};
-      Step inner = signedOperand();
+      if (++depth_ > kMaxNesting) return fail("Too deeply nested");
+      if (!signedOperand(out)) return false;
       --depth_;
-      if (!inner || !negate) return inner;
-      return Operand{inner->value.neg(), inner->percent};
+      if (negate) out.value = out.value.neg();
+      return true;
     }
-    return percented();
+    return percented(out);
   }
 
-  Step percented() {
-    Step base = primary();
-    if (!base) return base;
-    if (!hasNext_ || next_.type != TokenType::Pct) return base;
-    Operand out = std::move(base).value();
+  bool percented(Operand& out) {
+    if (!primary(out)) return false;
     while (hasNext_ && next_.type == TokenType::Pct) {
       advance();
       out.value = out.value.percent();
       out.percent = true;
     }
-    return out;
+    return true;
   }
 
-  Step primary() {
-    if (!hasNext_) return ExpressionError{"Unexpected end"};
+  bool primary(Operand& out) {
+    if (!hasNext_) return fail("Unexpected end");
     if (next_.type == TokenType::Num) {
       const std::string_view number = next_.text;
       advance();
       auto value = Decimal::fromText(number);
-      if (!value) return ExpressionError{"Bad number \"" + std::string(number) + "\""};
-      return Operand{std::move(*value), false};
+      if (!value) return fail("Bad number \"" + std::string(number) + "\"");
+      out = Operand{std::move(*value), false};
+      return true;
     }
-    if (next_.type != TokenType::Lp) return ExpressionError{"Unexpected end"};
+    if (next_.type != TokenType::Lp) return fail("Unexpected end");
     advance();
-    if (++depth_ > kMaxNesting) return ExpressionError{"Too deeply nested"};
-    Step inner = sum();
+    if (++depth_ > kMaxNesting) return fail("Too deeply nested");
+    if (!sum(out)) return false;
     --depth_;
-    if (!inner) return inner;
-    if (!hasNext_ || next_.type != TokenType::Rp) return ExpressionError{"Missing )"};
+    if (!hasNext_ || next_.type != TokenType::Rp) return fail("Missing )");
     advance();
-    return Operand{std::move(inner).value().value, false};  // "50+(10%)" is 50.1: the group is not a percentage
+    out.percent = false;  // "50+(10%)" is 50.1: the group is not a percentage
+    return true;
+  }
+
+  bool fail(std::string message) {
+    error_ = std::move(message);
+    return false;
   }
 
   bool nextIsOp(char op) const { return hasNext_ && next_.type == TokenType::Op && next_.text[0] == op; }
 
   void advance() {
-    const auto lexeme = nextLexeme(text_, pos_);
-    hasNext_ = lexeme.has_value();
-    if (hasNext_) next_ = *lexeme;
+    hasNext_ = nextLexeme(text_, pos_, next_);
+    if (!hasNext_ && closing_ > 0) {
+      --closing_;
+      next_ = Lexeme{TokenType::Rp, {}};
+      hasNext_ = true;
+    }
   }
 
   std::string_view text_;
   std::size_t pos_ = 0;
+  int closing_ = 0;
   Lexeme next_{TokenType::Num, {}};
   bool hasNext_ = false;
   int depth_ = 0;
+  std::string error_;
 };
 
 // The "Unexpected" error for the first character outside the alphabet, so that a bad character
@@ -176,31 +189,32 @@ Result<std::vector<Token>, ExpressionError> tokenize(std::string_view text) {
   if (auto error = checkAlphabet(text)) return *error;
   std::vector<Token> tokens;
   std::size_t pos = 0;
-  while (const auto lexeme = nextLexeme(text, pos)) tokens.push_back({lexeme->type, std::string(lexeme->text)});
+  for (Lexeme lexeme{TokenType::Num, {}}; nextLexeme(text, pos, lexeme);) {
+    tokens.push_back({lexeme.type, std::string(lexeme.text)});
+  }
   return tokens;
 }
 
-Result<Decimal, ExpressionError> evaluate(std::string_view text) {
+namespace {
+
+// evaluate() of the text followed by `closing` ")", without building that text.
+Result<Decimal, ExpressionError> evaluateClosed(std::string_view text, int closing) {
   if (auto error = checkAlphabet(text)) return *error;
-  Parser parser(text);
+  Parser parser(text, closing);
   if (parser.atEnd()) return Decimal();  // the empty text, or only spaces
-  Step result = parser.sum();
-  if (!result) return result.error();
+  Operand result;
+  if (!parser.sum(result)) return ExpressionError{std::move(parser.error())};
   if (!parser.atEnd()) return ExpressionError{"Unexpected input"};
-  return std::move(result).value().value;
+  return std::move(result.value);
 }
+
+}  // namespace
+
+Result<Decimal, ExpressionError> evaluate(std::string_view text) { return evaluateClosed(text, 0); }
 
 std::optional<Decimal> evaluateLoose(std::string_view text) {
   text = withoutDanglingEnd(text);
-  const int open = openParenCount(text);
-  Result<Decimal, ExpressionError> value = ExpressionError{""};
-  if (open > 0) {
-    std::string closed(text);
-    closed.append(static_cast<std::size_t>(open), ')');
-    value = evaluate(closed);
-  } else {
-    value = evaluate(text);
-  }
+  auto value = evaluateClosed(text, std::max(openParenCount(text), 0));
   if (!value) return std::nullopt;
   return std::move(value).value();
 }
