@@ -65,6 +65,29 @@ struct Digits {
 
 }  // namespace
 
+struct Decimal::Big {
+  Coefficient value;
+  std::size_t holders = 1;
+};
+
+Decimal::Big* Decimal::retain(Big* big) {
+  ++big->holders;
+  return big;
+}
+
+void Decimal::release(Big* big) {
+  if (--big->holders == 0) delete big;
+}
+
+int Decimal::wideSign() const { return wide_->value.sign(); }
+
+Decimal Decimal::holdingWide(Coefficient coefficient, std::int64_t exponent) {
+  Decimal out;
+  out.wide_ = new Big{std::move(coefficient)};
+  out.exponent_ = exponent;
+  return out;
+}
+
 Decimal Decimal::fromCoefficient(Coefficient coefficient, std::int64_t exponent) {
   const bool negative = coefficient < 0;
   if (coefficient.is_zero() || msb(abs(coefficient)) < 128) {
@@ -73,14 +96,11 @@ Decimal Decimal::fromCoefficient(Coefficient coefficient, std::int64_t exponent)
     const auto high = static_cast<std::uint64_t>(magnitude >> 64);
     return Decimal(negative, high, low, exponent);
   }
-  Decimal out;
-  out.wide_ = std::make_shared<const Coefficient>(std::move(coefficient));
-  out.exponent_ = exponent;
-  return out;
+  return holdingWide(std::move(coefficient), exponent);
 }
 
 Decimal::Coefficient Decimal::coefficient() const {
-  if (wide_) return *wide_;
+  if (wide_ != nullptr) return wide_->value;
   Coefficient c = high_;
   c <<= 64;
   c |= low_;
@@ -135,9 +155,7 @@ std::optional<Decimal> Decimal::fromText(std::string_view text) {
   exponent -= static_cast<std::int64_t>(fracEnd - fracStart);
   const std::string_view tail = integer.empty() ? digitsOnly : fraction;
   if (integer.size() + tail.size() <= words::kSafeDigits) {
-    Wide magnitude = 0;
-    for (const char c : integer) magnitude = magnitude * 10 + static_cast<Word>(c - '0');
-    for (const char c : tail) magnitude = magnitude * 10 + static_cast<Word>(c - '0');
+    const Wide magnitude = words::valueOfDigits(integer, tail);
     return Decimal(negative, words::high(magnitude), words::low(magnitude), exponent);
   }
   std::string digits(integer);
@@ -234,8 +252,8 @@ Decimal Decimal::percent() const {
 }
 
 Decimal Decimal::neg() const {
-  if (!wide_) return Decimal(!negative_, high_, low_, exponent_);
-  return fromCoefficient(-*wide_, exponent_);
+  if (wide_ == nullptr) return Decimal(!negative_, high_, low_, exponent_);
+  return fromCoefficient(-wide_->value, exponent_);
 }
 
 bool Decimal::eq(const Decimal& other) const { return minus(other).isZero(); }
@@ -243,11 +261,11 @@ bool Decimal::eq(const Decimal& other) const { return minus(other).isZero(); }
 Decimal Decimal::round(int places) const {
   if (exponent_ >= -places) return *this;
   const std::int64_t digits = -places - exponent_;
-  if (!wide_) {
+  if (wide_ == nullptr) {
     const Wide rounded = words::divideByPowerOfTenRounded(magnitudeOf(high_, low_), digits);
     return Decimal(negative_, words::high(rounded), words::low(rounded), -places);
   }
-  return fromCoefficient(divideRounded(*wide_, digits), -places);
+  return fromCoefficient(divideRounded(wide_->value, digits), -places);
 }
 
 namespace {
@@ -270,7 +288,7 @@ std::string Decimal::toFixed() const {
   if (isZero()) return "0";
   Digits small;
   std::string large;
-  std::string_view digits = digitsOf(wide_.get(), high_, low_, small, large);
+  std::string_view digits = digitsOf(wide_ != nullptr ? &wide_->value : nullptr, high_, low_, small, large);
   std::int64_t exponent = exponent_;
   // Trailing zeros of the coefficient move into the exponent, so "2.50" prints as "2.5".
   std::size_t zeros = 0;
@@ -311,7 +329,7 @@ std::string Decimal::toFixed(int places) const {
   Digits small;
   std::string large;
   std::string_view digits = rounded.isZero() ? std::string_view("0")
-                                             : digitsOf(rounded.wide_.get(), rounded.high_, rounded.low_, small, large);
+                                             : digitsOf(rounded.wide_ != nullptr ? &rounded.wide_->value : nullptr, rounded.high_, rounded.low_, small, large);
   // Bring the coefficient to exactly `places` fraction digits: zeros after it when its exponent is
   // above -places (round() never leaves it below), zeros before it when it is shorter than that.
   const std::int64_t pad = rounded.isZero() ? 0 : rounded.exponent_ + places;
@@ -339,8 +357,8 @@ bool Decimal::absBelowOne() const {
   if (isZero()) return true;
   if (exponent_ >= 0) return false;
   const std::int64_t places = -exponent_;
-  if (!wide_) return words::belowPowerOfTen(magnitudeOf(high_, low_), places);
-  const Coefficient magnitude = abs(*wide_);
+  if (wide_ == nullptr) return words::belowPowerOfTen(magnitudeOf(high_, low_), places);
+  const Coefficient magnitude = abs(wide_->value);
   // 10^places exceeds 2^(3 places), so a short coefficient needs no power of ten, and a long one
   // bounds the power it needs by its own size.
   const auto bits = static_cast<std::int64_t>(msb(magnitude)) + 1;
@@ -352,7 +370,7 @@ double Decimal::toNumber() const {
   if (isZero()) return 0.0;
   Digits small;
   std::string large;
-  const std::string_view digits = digitsOf(wide_.get(), high_, low_, small, large);
+  const std::string_view digits = digitsOf(wide_ != nullptr ? &wide_->value : nullptr, high_, low_, small, large);
   // strtod rounds correctly; the text has no decimal point, so the C locale's separator never matters.
   std::string text;
   text.reserve(digits.size() + 24);

@@ -6,10 +6,10 @@
 #include <boost/multiprecision/cpp_int.hpp>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace cambrel {
 
@@ -24,6 +24,29 @@ class Decimal {
   static constexpr int kMaxExponent = 100000;
 
   Decimal() = default;  // zero
+  Decimal(const Decimal& other)
+      : wide_(other.wide_ != nullptr ? retain(other.wide_) : nullptr),
+        high_(other.high_),
+        low_(other.low_),
+        exponent_(other.exponent_),
+        negative_(other.negative_) {}
+  Decimal(Decimal&& other) noexcept
+      : wide_(std::exchange(other.wide_, nullptr)),
+        high_(other.high_),
+        low_(other.low_),
+        exponent_(other.exponent_),
+        negative_(other.negative_) {}
+  Decimal& operator=(Decimal other) noexcept {
+    std::swap(wide_, other.wide_);
+    high_ = other.high_;
+    low_ = other.low_;
+    exponent_ = other.exponent_;
+    negative_ = other.negative_;
+    return *this;
+  }
+  ~Decimal() {
+    if (wide_ != nullptr) release(wide_);
+  }
 
   // Accepts -?(digits[.digits*] | .digits)([eE][+-]?digits)? and nothing else:
   // "5.", ".5", "-0", "0012", "1E-5" parse; ".", "1.2.3", "+1", "", " 1" do not.
@@ -41,8 +64,8 @@ class Decimal {
   Decimal percent() const;
   Decimal neg() const;
   bool eq(const Decimal& other) const;
-  bool isZero() const { return wide_ ? wide_->is_zero() : (high_ | low_) == 0; }
-  bool isNegative() const { return wide_ ? *wide_ < 0 : negative_; }
+  bool isZero() const { return wide_ != nullptr ? wideSign() == 0 : (high_ | low_) == 0; }
+  bool isNegative() const { return wide_ != nullptr ? wideSign() < 0 : negative_; }
   // |value| < 1, exactly; zero is below one.
   bool absBelowOne() const;
 
@@ -60,15 +83,24 @@ class Decimal {
 
   Decimal(bool negative, std::uint64_t high, std::uint64_t low, std::int64_t exponent)
       : high_(high), low_(low), exponent_(exponent), negative_(negative && (high | low) != 0) {}
+  // A big-integer coefficient with the count of values holding it: values never change, so copies
+  // share it.
+  struct Big;
+  static Big* retain(Big* big);
+  static void release(Big* big);
+  int wideSign() const;
+
   // Kept in two words when the magnitude fits them, so that the next operation is cheap again.
   static Decimal fromCoefficient(Coefficient coefficient, std::int64_t exponent);
+  // Held as a big integer whatever its size.
+  static Decimal holdingWide(Coefficient coefficient, std::int64_t exponent);
   Coefficient coefficient() const;
 
   // value = ±magnitude × 10^exponent_; not normalised, zero has any exponent. The magnitude is
   // high_·2^64 + low_ with the sign in negative_ (never set for zero) while it fits 128 bits, where
   // word arithmetic is far cheaper than big-integer routines, which WebAssembly runs on emulated
-  // 128-bit words. Beyond that wide_ holds the signed coefficient; immutable, so copies share it.
-  std::shared_ptr<const Coefficient> wide_;
+  // 128-bit words. Beyond that wide_ holds the signed coefficient.
+  Big* wide_ = nullptr;
   std::uint64_t high_ = 0;
   std::uint64_t low_ = 0;
   std::int64_t exponent_ = 0;

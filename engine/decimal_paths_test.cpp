@@ -18,12 +18,7 @@ namespace cambrel {
 
 struct DecimalPaths {
   // The same value, held as a big integer, so that the next operation on it takes the big path.
-  static Decimal wide(const Decimal& d) {
-    Decimal out;
-    out.wide_ = std::make_shared<const Decimal::Coefficient>(d.coefficient());
-    out.exponent_ = d.exponent_;
-    return out;
-  }
+  static Decimal wide(const Decimal& d) { return Decimal::holdingWide(d.coefficient(), d.exponent_); }
   static bool isWide(const Decimal& d) { return d.wide_ != nullptr; }
 };
 

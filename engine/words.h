@@ -4,11 +4,13 @@
 // general routine is slow. It knows nothing of signs or exponents; that is Decimal's job.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace cambrel::words {
 
@@ -31,20 +33,27 @@ inline constexpr auto kPowersOfTen = [] {
 }();
 inline constexpr Word kTenToThe19 = low(kPowersOfTen[19]);
 
+// a × b in full. Two words of up to 32 bits each make a one-word product without the runtime's
+// 128-bit multiplication routine, which WebAssembly would otherwise call.
+inline Wide multiplyWords(Word a, Word b) {
+  if (((a | b) >> 32) == 0) return a * b;
+  return Wide{a} * b;
+}
+
 // a × b; false when the product does not fit.
 inline bool multiply(Wide a, Wide b, Wide& out) {
   const Word aHigh = high(a);
   const Word bHigh = high(b);
   if (aHigh != 0 && bHigh != 0) return false;
   if (aHigh == 0 && bHigh == 0) {
-    out = Wide{low(a)} * low(b);
+    out = multiplyWords(low(a), low(b));
     return true;
   }
   const Wide large = aHigh != 0 ? a : b;
   const Word small = aHigh != 0 ? low(b) : low(a);
-  const Wide top = Wide{high(large)} * small;
+  const Wide top = multiplyWords(high(large), small);
   if (high(top) != 0) return false;
-  const Wide bottom = Wide{low(large)} * small;
+  const Wide bottom = multiplyWords(low(large), small);
   const Wide sum = bottom + (top << 64);
   if (sum < bottom) return false;
   out = sum;
@@ -111,6 +120,28 @@ inline Wide divideByPowerOfTenRounded(Wide value, std::int64_t digits) {
   return quotient;
 }
 
+// The value of the digits of `first` followed by those of `second`, at most kSafeDigits in all, a
+// word of 19 digits at a time.
+inline Wide valueOfDigits(std::string_view first, std::string_view second) {
+  Wide value = 0;
+  Word group = 0;
+  std::size_t count = 0;
+  const auto take = [&](std::string_view digits) {
+    for (const char c : digits) {
+      group = group * 10 + static_cast<Word>(c - '0');
+      if (++count == 19) {
+        value = value * kTenToThe19 + group;
+        group = 0;
+        count = 0;
+      }
+    }
+  };
+  take(first);
+  take(second);
+  if (value == 0) return group;
+  return count == 0 ? value : value * low(kPowersOfTen[count]) + group;
+}
+
 // value < 10^digits (digits ≥ 0).
 inline bool belowPowerOfTen(Wide value, std::int64_t digits) {
   return digits > kMaxPower || value < kPowersOfTen[static_cast<std::size_t>(digits)];
@@ -125,11 +156,12 @@ inline std::size_t printDigits(Wide value, char* out) {
   while (high(value) != 0 && count < 2) value = divide(value, kTenToThe19, groups[count++]);
   char* end = std::to_chars(out, out + kMaxDigits, low(value)).ptr;
   while (count > 0) {
-    Word group = groups[--count];
-    for (int i = 18; i >= 0; --i) {
-      end[i] = static_cast<char>('0' + group % 10);
-      group /= 10;
-    }
+    // The word printer, then zeros in front: a group is below 10^19, so at most 19 digits.
+    char digits[20];
+    const auto length = std::min<std::size_t>(
+        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, groups[--count]).ptr - digits), 19);
+    std::fill_n(end, 19 - length, '0');
+    std::copy_n(digits, length, end + 19 - length);
     end += 19;
   }
   return static_cast<std::size_t>(end - out);

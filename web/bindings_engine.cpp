@@ -12,9 +12,11 @@ namespace {
 
 using emscripten::val;
 
-val evaluateLooseJs(const std::string& text) {
+// The empty text for no value (core.mjs makes it null): a plain text crosses back for less than a
+// JavaScript value made on this side.
+std::string evaluateLooseText(const std::string& text) {
   auto value = evaluateLoose(text);
-  return value ? val(value->toFixed()) : val::null();
+  return value ? value->toFixed() : std::string();
 }
 
 val evaluateResult(const std::string& text) {
@@ -86,7 +88,7 @@ val echoTextByJson(const std::string& text) { return jsValueByJson(std::vector<s
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(cambrel_engine) {
-  emscripten::function("evaluateLoose", &evaluateLooseJs);
+  emscripten::function("evaluateLooseText", &evaluateLooseText);
   emscripten::function("evaluateResult", &evaluateResult);
   emscripten::function("tokenizeResult", &tokenizeResult);
   emscripten::function("applyKey", &applyKeyJs);

@@ -17,13 +17,12 @@ craftInvokerFunction = (humanName, argTypes, classType, cppInvokerFunc, cppTarge
   const thisType = argTypes[1];
   const paramTypes = argTypes.slice(2);
   const count = paramTypes.length;
-  const unused = [];
   return function (...args) {
     if (args.length !== count) {
       throwBindingError(`function ${humanName} called with ${args.length} arguments, expected ${count} args!`);
     }
-    const destructors = needsDestructorStack ? [] : unused;
-    destructors.length = 0;
+    // Without a stack, as embind's own invoker passes: emptying a shared array cost more than the call.
+    const destructors = needsDestructorStack ? [] : null;
     const thisWired = isClassMethod ? thisType.toWireType(destructors, this) : undefined;
     const wired = new Array(count);
     for (let i = 0; i < count; ++i) wired[i] = paramTypes[i].toWireType(destructors, args[i]);

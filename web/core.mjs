@@ -17,6 +17,8 @@ export function finishCore(raw) {
 export function finishFullCore(raw) {
   raw.evaluate = (text) => unwrap(raw.evaluateResult(text));
   raw.tokenize = (text) => unwrap(raw.tokenizeResult(text));
+  // A value never prints as the empty text, which therefore stands for no value.
+  raw.evaluateLoose = (text) => raw.evaluateLooseText(text) || null;
   // Embind insists on every argument; the optional ones are passed as undefined.
   const decimalOp = raw.decimalOp;
   raw.decimalOp = (op, a = '0', b = undefined) => decimalOp(op, a, b);
