@@ -13,29 +13,36 @@ for (const text of corpus) {
   if (got !== want) throw new Error(`engines disagree on ${text}: wasm ${got}, decimal.js ${want}`);
 }
 
-// Median over expressions of the mean time per call, after a warm-up.
-function medianNs(evaluate) {
-  const perExpression = corpus.map((text) => {
-    for (let i = 0; i < 200; i++) evaluate(text);
-    let runs = 0;
-    const start = process.hrtime.bigint();
-    let elapsed = 0n;
-    while (elapsed < 20_000_000n) {
-      for (let i = 0; i < 50; i++) evaluate(text);
-      runs += 50;
-      elapsed = process.hrtime.bigint() - start;
-    }
-    return Number(elapsed) / runs;
-  });
-  perExpression.sort((a, b) => a - b);
-  return perExpression[Math.floor(perExpression.length / 2)];
+// Mean time per call of one expression over about 5 ms, after a warm-up.
+function meanNs(evaluate, text) {
+  for (let i = 0; i < 200; i++) evaluate(text);
+  let runs = 0;
+  const start = process.hrtime.bigint();
+  let elapsed = 0n;
+  while (elapsed < 5_000_000n) {
+    for (let i = 0; i < 50; i++) evaluate(text);
+    runs += 50;
+    elapsed = process.hrtime.bigint() - start;
+  }
+  return Number(elapsed) / runs;
 }
 
-const wasm = medianNs(core.evaluateLoose);
-const decimalJs = medianNs(reference);
+// Per expression the best of four rounds, the two engines taking turns within each round so that
+// other work on the machine weighs on both alike; then the median over expressions.
+const rounds = 4;
+const best = { wasm: corpus.map(() => Infinity), decimalJs: corpus.map(() => Infinity) };
+for (let r = 0; r < rounds; r++) {
+  corpus.forEach((text, i) => {
+    best.wasm[i] = Math.min(best.wasm[i], meanNs(core.evaluateLoose, text));
+    best.decimalJs[i] = Math.min(best.decimalJs[i], meanNs(reference, text));
+  });
+}
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const wasm = median(best.wasm);
+const decimalJs = median(best.decimalJs);
 const native = Number(process.argv[2]);
 const us = (ns) => `${(ns / 1000).toFixed(2)} µs`;
-console.log(`evaluateLoose, median per expression over ${corpus.length} expressions`);
+console.log(`evaluateLoose, median per expression over ${corpus.length} expressions (best of ${rounds} alternating rounds)`);
 if (native > 0) console.log(`  native (g++ -O2)   ${us(native)}`);
 console.log(`  wasm (Node)        ${us(wasm)}`);
 console.log(`  decimal.js (Node)  ${us(decimalJs)}`);
