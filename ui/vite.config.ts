@@ -6,7 +6,6 @@ import { fileURLToPath } from "node:url";
 import preact from "@preact/preset-vite";
 import tailwindcss from "@tailwindcss/vite";
 import { defineConfig } from "vite";
-import { compileAhead, compileAheadEntry } from "./tools/compile-ahead.ts";
 import { shippedFiles } from "./tools/shipped-files.ts";
 import { typecheck } from "./tools/typecheck.ts";
 
@@ -19,7 +18,7 @@ export default defineConfig({
   base: "/",
   // The preset aliases react and react-dom to preact/compat, so @dnd-kit runs on Preact and no React
   // is bundled.
-  plugins: [typecheck(here("tsconfig.json"), here("../web/tsconfig.json")), preact(), tailwindcss(), shippedFiles({ repo: here(".."), wasmDir }), compileAhead()],
+  plugins: [typecheck(here("tsconfig.json"), here("../web/tsconfig.json")), preact(), tailwindcss(), shippedFiles({ repo: here(".."), wasmDir })],
   resolve: {
     // "@cambrel/core" is web/core.mjs here and web/cambrel-core.d.ts to the type checker.
     alias: { "@core": wasmDir, "@cambrel/core": here("../web/core.mjs") },
@@ -34,6 +33,5 @@ export default defineConfig({
     modulePreload: { polyfill: false },
     reportCompressedSize: false,
     chunkSizeWarningLimit: 1024,
-    rollupOptions: { input: { index: here("../assets/index.html"), [compileAheadEntry]: here("src/compileCore.ts") } },
   },
 });

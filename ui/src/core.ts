@@ -10,7 +10,7 @@ export type { CambrelCore, Store };
 declare global {
   interface Window {
     cambrelSettings?: { readonly ratesUrl?: string };
-    // Set by compileCore.ts, the entry document's first script.
+    // Set by entry.ts, the entry document's script.
     cambrelCoreModule?: Promise<WebAssembly.Module>;
   }
 }

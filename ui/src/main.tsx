@@ -2,8 +2,6 @@
 // restored over them (or the host's copy where the storage lost it), and only then the main screen
 // drawn into #root, taking over the host's snapshot of it where there is one. The marks split the
 // start-up for the benchmark; they cost a few microseconds.
-import "@fontsource-variable/inter/wght.css";
-import "./styles.css";
 import { render } from "preact";
 import { useEffect } from "preact/hooks";
 import { loadCore } from "./core";

@@ -16,7 +16,7 @@ export function screenSnapshot(root: HTMLElement | null = document.getElementByI
   return copy.outerHTML;
 }
 
-// After the first render: the root is the page's own, and the keys the entry document's first script
+// After the first render: the root is the page's own, and the keys the entry document's script
 // kept while the snapshot was shown go to the screen's handler in the order they were pressed. Call
 // once the screen's effects have run.
 export function finishTakeOver(): void {
