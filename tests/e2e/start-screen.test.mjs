@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { existsSync, readdirSync, readFileSync, readlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { startEnvironment, waitFor } from "./harness.mjs";
-import { pressKeys, saved, waitForScreen } from "./page.mjs";
+import { By, Key, pressKeys, saved, waitForScreen } from "./page.mjs";
 
 let env;
 before(async () => {
@@ -138,5 +138,41 @@ test("keys typed while the snapshot is shown are kept and reach the screen in or
   // Six keys, and the Shift presses under "+" and "*".
   const kept = (await marks(driver)).find(([name]) => name === "cambrel:keys-kept");
   assert.ok(kept?.[1] >= 6, `kept while the snapshot was shown: ${kept}`);
+  await driver.stopDriver();
+});
+
+// A change made while a sheet is open is saved without its screen: only the plain main screen is
+// kept, when the window closes after the sheet has, and nothing while the sheet is still open.
+test("only the plain main screen is kept, never a sheet over it", async () => {
+  const toggleHistoryInSettings = async (driver) => {
+    await (await driver.findElement(By.css('button[aria-label="Settings"]'))).click();
+    await waitFor(() => driver.executeScript(`return document.querySelector('[role="dialog"] [role="switch"]') !== null`), { what: "the settings sheet" });
+    const before = (await saved(driver)).keepHistory;
+    await (await driver.findElement(By.css('[role="switch"]'))).click();
+    await waitFor(async () => (await saved(driver)).keepHistory !== before, { what: "the switch saved" });
+  };
+  const closeApp = async (driver) => {
+    await env.close(await appWindow());
+    await waitFor(() => !appProcess(), { what: "the app to end" });
+    await driver.stopDriver();
+  };
+
+  let driver = await env.session();
+  await waitForScreen(driver);
+  await toggleHistoryInSettings(driver);
+  await driver.actions().sendKeys(Key.ESCAPE).perform();
+  await waitFor(() => driver.executeScript(`return document.querySelector('[role="dialog"]') === null`), { what: "the sheet closed" });
+  await closeApp(driver);
+
+  driver = await env.session();
+  await waitForScreen(driver);
+  assert.ok((await marks(driver)).some(([name]) => name === "cambrel:taken-over"), "the screen left after the sheet closed");
+  assert.doesNotMatch((await served(driver)).markup, /role="dialog"/);
+  await toggleHistoryInSettings(driver);
+  await closeApp(driver);
+
+  driver = await env.session();
+  await waitForScreen(driver);
+  assert.ok(!(await marks(driver)).some(([name]) => /snapshot|taken-over/.test(name)), "no screen kept while the sheet was open");
   await driver.stopDriver();
 });
