@@ -13,46 +13,10 @@
 namespace cambrel {
 namespace {
 
-using Coefficient = Decimal::Coefficient;
 using words::Word;
 using words::Wide;
 
-// Powers of ten up to this are built once; larger ones are rare (huge exponents) and computed.
-constexpr int kCachedPowers = 64;
-
-const Coefficient& cachedPowerOfTen(int n) {
-  static const auto table = [] {
-    std::array<Coefficient, kCachedPowers + 1> t;
-    t[0] = 1;
-    for (int i = 1; i <= kCachedPowers; ++i) t[i] = t[i - 1] * 10;
-    return t;
-  }();
-  return table[n];
-}
-
-Coefficient powerOfTen(std::int64_t n) {
-  if (n <= kCachedPowers) return cachedPowerOfTen(static_cast<int>(n));
-  return boost::multiprecision::pow(Coefficient(10), static_cast<unsigned>(n));
-}
-
-Coefficient scaleUp(const Coefficient& c, std::int64_t digits) {
-  if (digits == 0) return c;
-  if (digits <= kCachedPowers) return c * cachedPowerOfTen(static_cast<int>(digits));
-  return c * powerOfTen(digits);
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// |c| / 10^digits rounded half-up on the magnitude, keeping the sign of c.
-Coefficient divideRounded(const Coefficient& c, std::int64_t digits) {
-  const Coefficient magnitude = abs(c);
-  const Coefficient divisor = powerOfTen(digits);
-  Coefficient remainder;
-  Coefficient quotient;
-  divide_qr(magnitude, divisor, quotient, remainder);
-  if (remainder * 2 >= divisor) ++quotient;
-  return c < 0 ? Coefficient(-quotient) : quotient;
-}
 
 Wide magnitudeOf(std::uint64_t high, std::uint64_t low) { return (Wide{high} << 64) | low; }
 
@@ -64,48 +28,6 @@ struct Digits {
 };
 
 }  // namespace
-
-struct Decimal::Big {
-  Coefficient value;
-  std::size_t holders = 1;
-};
-
-Decimal::Big* Decimal::retain(Big* big) {
-  ++big->holders;
-  return big;
-}
-
-void Decimal::release(Big* big) {
-  if (--big->holders == 0) delete big;
-}
-
-int Decimal::wideSign() const { return wide_->value.sign(); }
-
-Decimal Decimal::holdingWide(Coefficient coefficient, std::int64_t exponent) {
-  Decimal out;
-  out.wide_ = new Big{std::move(coefficient)};
-  out.exponent_ = exponent;
-  return out;
-}
-
-Decimal Decimal::fromCoefficient(Coefficient coefficient, std::int64_t exponent) {
-  const bool negative = coefficient < 0;
-  if (coefficient.is_zero() || msb(abs(coefficient)) < 128) {
-    const Coefficient magnitude = abs(coefficient);
-    const auto low = static_cast<std::uint64_t>(magnitude & std::numeric_limits<std::uint64_t>::max());
-    const auto high = static_cast<std::uint64_t>(magnitude >> 64);
-    return Decimal(negative, high, low, exponent);
-  }
-  return holdingWide(std::move(coefficient), exponent);
-}
-
-Decimal::Coefficient Decimal::coefficient() const {
-  if (wide_ != nullptr) return wide_->value;
-  Coefficient c = high_;
-  c <<= 64;
-  c |= low_;
-  return negative_ ? Coefficient(-c) : c;
-}
 
 std::optional<Decimal> Decimal::fromText(std::string_view text) {
   std::size_t i = 0;
@@ -160,9 +82,7 @@ std::optional<Decimal> Decimal::fromText(std::string_view text) {
   }
   std::string digits(integer);
   digits.append(tail);
-  Coefficient coefficient(digits);
-  if (negative) coefficient = -coefficient;
-  return fromCoefficient(std::move(coefficient), exponent);
+  return parseWide(digits, negative, exponent);
 }
 
 std::optional<Decimal> Decimal::fromDouble(double value) {
@@ -191,11 +111,7 @@ Decimal Decimal::plus(const Decimal& other) const {
       }
     }
   }
-  const Coefficient a = coefficient();
-  const Coefficient b = other.coefficient();
-  if (exponent_ == other.exponent_) return fromCoefficient(a + b, exponent_);
-  if (exponent_ < other.exponent_) return fromCoefficient(a + scaleUp(b, other.exponent_ - exponent_), exponent_);
-  return fromCoefficient(scaleUp(a, exponent_ - other.exponent_) + b, other.exponent_);
+  return plusWide(other);
 }
 
 Decimal Decimal::minus(const Decimal& other) const { return plus(other.neg()); }
@@ -209,7 +125,7 @@ Decimal Decimal::times(const Decimal& other) const {
       return Decimal(negative_ != other.negative_, words::high(product), words::low(product), exponent);
     }
   }
-  return fromCoefficient(coefficient() * other.coefficient(), exponent);
+  return timesWide(other);
 }
 
 std::optional<Decimal> Decimal::div(const Decimal& divisor) const {
@@ -229,19 +145,7 @@ std::optional<Decimal> Decimal::div(const Decimal& divisor) const {
       return Decimal(negative_ != divisor.negative_, words::high(quotient), words::low(quotient), -kDivisionPlaces);
     }
   }
-  Coefficient numerator = abs(coefficient());
-  Coefficient denominator = abs(divisor.coefficient());
-  if (shift >= 0) {
-    numerator = scaleUp(numerator, shift);
-  } else {
-    denominator = scaleUp(denominator, -shift);
-  }
-  Coefficient quotient;
-  Coefficient remainder;
-  divide_qr(numerator, denominator, quotient, remainder);
-  if (remainder * 2 >= denominator) ++quotient;
-  if (isNegative() != divisor.isNegative()) quotient = -quotient;
-  return fromCoefficient(std::move(quotient), -kDivisionPlaces);
+  return divWide(divisor);
 }
 
 Decimal Decimal::percent() const {
@@ -253,7 +157,7 @@ Decimal Decimal::percent() const {
 
 Decimal Decimal::neg() const {
   if (wide_ == nullptr) return Decimal(!negative_, high_, low_, exponent_);
-  return fromCoefficient(-wide_->value, exponent_);
+  return negWide();
 }
 
 bool Decimal::eq(const Decimal& other) const { return minus(other).isZero(); }
@@ -265,20 +169,17 @@ Decimal Decimal::round(int places) const {
     const Wide rounded = words::divideByPowerOfTenRounded(magnitudeOf(high_, low_), digits);
     return Decimal(negative_, words::high(rounded), words::low(rounded), -places);
   }
-  return fromCoefficient(divideRounded(wide_->value, digits), -places);
+  return roundWide(places);
 }
 
 namespace {
 
-// The digits of |value|'s coefficient: two-word magnitudes by word divisions, wider ones by the
-// big integer's own printing.
-std::string_view digitsOf(const Decimal::Coefficient* wide, std::uint64_t high, std::uint64_t low, Digits& small,
-                          std::string& large) {
-  if (wide == nullptr) {
+// The digits of a coefficient's magnitude: of two words by word divisions, else those of `large`.
+std::string_view digitsOf(bool wide, std::uint64_t high, std::uint64_t low, Digits& small, std::string& large) {
+  if (!wide) {
     small.size = words::printDigits(magnitudeOf(high, low), small.buffer);
     return small.view();
   }
-  large = Decimal::Coefficient(abs(*wide)).str();
   return large;
 }
 
@@ -288,7 +189,8 @@ std::string Decimal::toFixed() const {
   if (isZero()) return "0";
   Digits small;
   std::string large;
-  std::string_view digits = digitsOf(wide_ != nullptr ? &wide_->value : nullptr, high_, low_, small, large);
+  if (wide_ != nullptr) large = wideDigits();
+  std::string_view digits = digitsOf(wide_ != nullptr, high_, low_, small, large);
   std::int64_t exponent = exponent_;
   // Trailing zeros of the coefficient move into the exponent, so "2.50" prints as "2.5".
   std::size_t zeros = 0;
@@ -328,8 +230,9 @@ std::string Decimal::toFixed(int places) const {
   const Decimal rounded = round(places);
   Digits small;
   std::string large;
+  if (rounded.wide_ != nullptr) large = rounded.wideDigits();
   std::string_view digits = rounded.isZero() ? std::string_view("0")
-                                             : digitsOf(rounded.wide_ != nullptr ? &rounded.wide_->value : nullptr, rounded.high_, rounded.low_, small, large);
+                                             : digitsOf(rounded.wide_ != nullptr, rounded.high_, rounded.low_, small, large);
   // Bring the coefficient to exactly `places` fraction digits: zeros after it when its exponent is
   // above -places (round() never leaves it below), zeros before it when it is shorter than that.
   const std::int64_t pad = rounded.isZero() ? 0 : rounded.exponent_ + places;
@@ -358,19 +261,15 @@ bool Decimal::absBelowOne() const {
   if (exponent_ >= 0) return false;
   const std::int64_t places = -exponent_;
   if (wide_ == nullptr) return words::belowPowerOfTen(magnitudeOf(high_, low_), places);
-  const Coefficient magnitude = abs(wide_->value);
-  // 10^places exceeds 2^(3 places), so a short coefficient needs no power of ten, and a long one
-  // bounds the power it needs by its own size.
-  const auto bits = static_cast<std::int64_t>(msb(magnitude)) + 1;
-  if (bits <= 3 * places) return true;
-  return magnitude < powerOfTen(places);
+  return absBelowOneWide();
 }
 
 double Decimal::toNumber() const {
   if (isZero()) return 0.0;
   Digits small;
   std::string large;
-  const std::string_view digits = digitsOf(wide_ != nullptr ? &wide_->value : nullptr, high_, low_, small, large);
+  if (wide_ != nullptr) large = wideDigits();
+  const std::string_view digits = digitsOf(wide_ != nullptr, high_, low_, small, large);
   // strtod rounds correctly; the text has no decimal point, so the C locale's separator never matters.
   std::string text;
   text.reserve(digits.size() + 24);

@@ -96,6 +96,17 @@ class Decimal {
   static Decimal holdingWide(Coefficient coefficient, std::int64_t exponent);
   Coefficient coefficient() const;
 
+  // The big-integer paths, apart in decimal_wide.cpp, which is built for size: amounts seldom
+  // need them.
+  static Decimal parseWide(const std::string& digits, bool negative, std::int64_t exponent);
+  Decimal plusWide(const Decimal& other) const;
+  Decimal timesWide(const Decimal& other) const;
+  Decimal divWide(const Decimal& divisor) const;  // divisor is not zero
+  Decimal negWide() const;
+  Decimal roundWide(int places) const;  // exponent_ < -places
+  bool absBelowOneWide() const;         // not zero, exponent_ < 0
+  std::string wideDigits() const;       // the digits of |coefficient|
+
   // value = ±magnitude × 10^exponent_; not normalised, zero has any exponent. The magnitude is
   // high_·2^64 + low_ with the sign in negative_ (never set for zero) while it fits 128 bits, where
   // word arithmetic is far cheaper than big-integer routines, which WebAssembly runs on emulated
