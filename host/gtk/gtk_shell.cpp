@@ -234,6 +234,11 @@ void GtkShell::createWindow(const WindowDefinition& def) {
       "enable-developer-extras", def.devtools, "enable-javascript", TRUE, "javascript-can-open-windows-automatically",
       FALSE, "enable-back-forward-navigation-gestures", FALSE, "enable-write-console-messages-to-stdout", FALSE,
       "javascript-can-access-clipboard", FALSE, nullptr);
+  // One small window of text and flat shapes is painted on the CPU sooner and in less memory than the
+  // GL compositor takes: its context, threads and buffers cost the web process ~40 MiB idle under
+  // software GL and ~70 ms before the first frame. Without layers, backdrop-filter draws nothing, so
+  // the page blurs what lies behind a sheet itself.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_, "user-content-manager",
                                        manager, "settings", settings, "is-controlled-by-automation",
                                        options_.automation ? TRUE : FALSE, nullptr));

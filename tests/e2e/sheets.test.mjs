@@ -279,3 +279,25 @@ test("settings: the history switch and its hint, links, the licences page and th
   await driver.actions().move({ x: 10, y: 10 }).click().perform();
   await waitClosed();
 });
+
+// The filter each part of the main screen is drawn with, the sheet's own panel last.
+const filters = () =>
+  driver.executeScript(`
+    const screen = document.querySelector("#root > div");
+    const parts = [...screen.children].filter((c) => c.getAttribute("role") !== "dialog").map((c) => getComputedStyle(c).filter);
+    const panel = document.querySelector('[role="dialog"] > div:last-child');
+    return panel ? [...parts, getComputedStyle(panel).filter] : parts;`);
+
+// The web view paints without compositing layers, where a backdrop-filter would draw nothing.
+test("what lies behind an open sheet is blurred by 2px, the sheet itself is not", async () => {
+  await seed(driver, { currencies: ["USD", "EUR", "GBP"], active: "USD", expr: "" });
+  assert.ok((await filters()).every((f) => f === "none"));
+  await header("Settings");
+  await waitDialog("Settings");
+  const open = await filters();
+  assert.ok(open.length > 3, "the header, the list, the status line and the keypad");
+  assert.deepEqual(open, [...open.slice(0, -1).map(() => "blur(2px)"), "none"]);
+  await escape();
+  await waitClosed();
+  assert.ok((await filters()).every((f) => f === "none"));
+});

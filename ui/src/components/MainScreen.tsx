@@ -101,7 +101,10 @@ export function MainScreen({ store, watchUpdates }: Props) {
   const close = () => setOpenSheet(null);
 
   return (
-    <div data-editing={editMode ? "" : undefined} class="flex h-dvh w-full flex-col overflow-hidden bg-zinc-100 md:h-[min(880px,calc(100dvh-3rem))] md:max-w-[420px] md:rounded-[2rem] md:shadow-2xl md:ring-1 md:ring-black/5 dark:bg-zinc-950 md:dark:ring-white/10">
+    <div
+      data-editing={editMode ? "" : undefined}
+      data-sheet-open={openSheet !== null ? "" : undefined}
+      class="flex h-dvh w-full flex-col overflow-hidden bg-zinc-100 md:h-[min(880px,calc(100dvh-3rem))] md:max-w-[420px] md:rounded-[2rem] md:shadow-2xl md:ring-1 md:ring-black/5 dark:bg-zinc-950 md:dark:ring-white/10">
       <Header editMode={editMode} onHistory={openHistory} onToggleEdit={toggleEdit} onAdd={openPicker} onSettings={openSettings} />
       <main ref={list} class="min-h-0 flex-1 scroll-pt-1 scroll-pb-2 overflow-y-auto overscroll-contain px-4 pt-1 pb-2">
         {editMode && (

@@ -39,7 +39,7 @@ export function Sheet({ title, label, onClose, onBack, actions, top, children }:
       aria-label={label ?? (typeof title === "string" ? title : undefined)}
       class="fixed inset-0 z-50 flex items-end justify-center md:items-center"
     >
-      <div class="absolute inset-0 animate-fade-in bg-black/40 backdrop-blur-[2px]" onClick={onClose} />
+      <div class="absolute inset-0 animate-fade-in bg-black/40" onClick={onClose} />
       <div class="relative flex max-h-[88dvh] w-full max-w-[420px] animate-sheet-in flex-col rounded-t-3xl bg-zinc-50 shadow-2xl md:rounded-3xl dark:bg-zinc-900">
         <div class="flex items-center gap-2 px-5 pt-5 pb-3">
           {onBack && (
