@@ -2,7 +2,7 @@
 // copy of the record that brings a session back when the web view's storage database is damaged.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { closeSync, existsSync, mkdirSync, openSync, readFileSync, readdirSync, readlinkSync, rmSync, statSync, truncateSync, writeFileSync, writeSync } from "node:fs";
+import { closeSync, existsSync, mkdirSync, openSync, readFileSync, readdirSync, rmSync, statSync, truncateSync, writeFileSync, writeSync } from "node:fs";
 import { join } from "node:path";
 import { startEnvironment, waitFor } from "./harness.mjs";
 import { pressKeys, rows, statusText, waitForScreen } from "./page.mjs";
@@ -23,24 +23,9 @@ const database = () => join(folder(), "localstorage", "cambrel_localhost_0.local
 const noticeText = (driver) => driver.executeScript(`return document.querySelector("[data-unsaved]")?.textContent ?? null`);
 const activeExpression = async (driver) => (await rows(driver)).find((r) => r.active)?.expression ?? null;
 
-// The host and its web view's processes of this environment.
-function appProcesses() {
-  return readdirSync("/proc").filter((p) => {
-    if (!/^\d+$/.test(p)) return false;
-    try {
-      const exe = readlinkSync(`/proc/${p}/exe`);
-      return /\/(cambrel-webdriver|WebKitNetworkProcess|WebKitWebProcess)$/.test(exe) &&
-        readFileSync(`/proc/${p}/environ`, "utf8").includes(`XDG_DATA_HOME=${env.dirs.data}\0`) &&
-        !readFileSync(`/proc/${p}/stat`, "utf8").includes(") Z ");
-    } catch {
-      return false;
-    }
-  });
-}
-
 async function stop(driver) {
   await driver.stopDriver();
-  await waitFor(() => appProcesses().length === 0, { what: "the app's processes to end" });
+  await waitFor(() => env.processes("cambrel-webdriver", "WebKitNetworkProcess", "WebKitWebProcess").length === 0, { what: "the app's processes to end" });
 }
 
 async function start() {

@@ -11,10 +11,10 @@
 
 import { spawn, execFile } from "node:child_process";
 import { mkdtemp, mkdir, writeFile, readFile, rm, chmod } from "node:fs/promises";
-import { existsSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync, readlinkSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join, resolve, dirname } from "node:path";
+import { basename, join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
 import webdriver from "selenium-webdriver";
@@ -179,6 +179,24 @@ export async function startEnvironment({ screen = "1024x900x24", windowManager =
         { timeoutMs, what: `a window of process ${pid}` },
       );
       return id;
+    },
+
+    // Live processes of this environment (its data folder) whose executable has one of these names.
+    processes(...names) {
+      return readdirSync("/proc")
+        .filter((p) => /^\d+$/.test(p))
+        .filter((p) => {
+          try {
+            return (
+              names.includes(basename(readlinkSync(`/proc/${p}/exe`))) &&
+              readFileSync(`/proc/${p}/environ`, "utf8").includes(`XDG_DATA_HOME=${dirs.data}\0`) &&
+              !readFileSync(`/proc/${p}/stat`, "utf8").includes(") Z ")
+            );
+          } catch {
+            return false;
+          }
+        })
+        .map(Number);
     },
 
     geometry: (id) => geometry(env, id),

@@ -3,7 +3,7 @@
 // typed before that are kept and go to the screen in order.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, readdirSync, readFileSync, readlinkSync, writeFileSync } from "node:fs";
+import { existsSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { startEnvironment, waitFor } from "./harness.mjs";
 import { By, Key, pressKeys, saved, waitForScreen } from "./page.mjs";
@@ -28,18 +28,8 @@ const served = (driver) =>
     });`);
 
 // The test host of this environment, and its window.
-function appProcess() {
-  return readdirSync("/proc").find((p) => {
-    try {
-      return /^\d+$/.test(p) && readlinkSync(`/proc/${p}/exe`).endsWith("/cambrel-webdriver") &&
-        readFileSync(`/proc/${p}/environ`, "utf8").includes(`XDG_DATA_HOME=${env.dirs.data}\0`) &&
-        !readFileSync(`/proc/${p}/stat`, "utf8").includes(") Z ");
-    } catch {
-      return false;
-    }
-  });
-}
-const appWindow = async () => env.waitForWindow(Number(await waitFor(appProcess, { what: "the app's process" })));
+const appProcess = () => env.processes("cambrel-webdriver")[0];
+const appWindow = async () => env.waitForWindow(await waitFor(appProcess, { what: "the app's process" }));
 
 // A session that leaves the user's screen with this expression once its rates check is over, and
 // closes as the window's close button does.
