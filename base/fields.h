@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace cambrel {
 
@@ -64,32 +65,32 @@ struct IsNotSaved : std::false_type {};
 template <class T>
 struct IsNotSaved<NotSaved<T>> : std::true_type {};
 
-// fields() with the empty omittable members left out and the others passed as their value.
-template <HasFields T, class F>
-void presentFields(const T& value, F&& f) {
+// fields() with the empty omittable members left out and the others passed as their value; `kSaved`
+// also leaves out the members the saved record does not hold.
+template <bool kSaved, HasFields T, class F>
+void visitFields(const T& value, F&& f) {
   fields(value, [&](const char* name, const auto& member) {
     using M = std::decay_t<decltype(member)>;
     if constexpr (IsOmittedWhenEmpty<M>::value) {
       if (member.value) f(name, *member.value);
     } else if constexpr (IsNotSaved<M>::value) {
-      f(name, member.value);
+      if constexpr (!kSaved) f(name, member.value);
     } else {
       f(name, member);
     }
   });
 }
 
+// The members as the page sees them.
+template <HasFields T, class F>
+void presentFields(const T& value, F&& f) {
+  visitFields<false>(value, std::forward<F>(f));
+}
+
 // presentFields as the saved record sees them: without the members it leaves out.
 template <HasFields T, class F>
 void savedFields(const T& value, F&& f) {
-  fields(value, [&](const char* name, const auto& member) {
-    using M = std::decay_t<decltype(member)>;
-    if constexpr (IsOmittedWhenEmpty<M>::value) {
-      if (member.value) f(name, *member.value);
-    } else if constexpr (!IsNotSaved<M>::value) {
-      f(name, member);
-    }
-  });
+  visitFields<true>(value, std::forward<F>(f));
 }
 
 }  // namespace cambrel
