@@ -193,7 +193,7 @@ bool setRatesAddressJs(const std::string& address) { return setRatesAddress(addr
 
 val keyboardKeyJs(const std::string& keyValue) {
   const auto key = keyboardKey(keyValue);
-  return key ? val(std::string(*key)) : val::null();
+  return key ? jsText(*key) : val::null();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "base/named_enum.h"
 #include "rates/json_input.h"
 #include "state/saved_record.h"
+#include "web/text_crossing.h"
 
 #include <emscripten/val.h>
 
@@ -28,9 +29,9 @@
 
 namespace cambrel::web {
 
-inline emscripten::val jsValue(const std::string& text) { return emscripten::val(text); }
-inline emscripten::val jsValue(std::string_view text) { return emscripten::val(std::string(text)); }
-inline emscripten::val jsValue(const char* text) { return emscripten::val(std::string(text)); }
+inline emscripten::val jsValue(std::string_view text) { return jsText(text); }
+inline emscripten::val jsValue(const std::string& text) { return jsText(text); }
+inline emscripten::val jsValue(const char* text) { return jsText(text); }
 inline emscripten::val jsValue(bool on) { return emscripten::val(on); }
 
 template <class T>

@@ -1,4 +1,5 @@
 #include "web/web_services.h"
+#include "web/text_crossing.h"
 
 
 namespace cambrel::web {
@@ -57,7 +58,7 @@ std::string IntlLocaleService::platformFormatDecimal(std::string_view numeral, i
 }
 
 val IntlLocaleService::formatDecimalValue(std::string_view numeral, int minFraction, int maxFraction) {
-  if (auto written = writtenDecimal(numeral, minFraction, maxFraction)) return val(*written);
+  if (auto written = writtenDecimal(numeral, minFraction, maxFraction)) return jsText(*written);
   return platformFormatDecimalValue(numeral, minFraction, maxFraction);
 }
 

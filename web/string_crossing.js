@@ -7,6 +7,21 @@
 // The other way, embind measures a text's UTF-8 length in one pass and encodes it in a second. Short
 // ASCII texts (keys, codes, amounts) are copied in one pass here, and long well-formed ones encoded by
 // TextEncoder; both write the very bytes embind would. Anything else goes through embind's own.
+
+// The decoder, also called by jsText (text_crossing.h) on the core's own bytes, with no copy first.
+function decodeHeapText(start, length) {
+  if (length <= 24) {
+    let text = '';
+    for (let i = start; i < start + length; i++) {
+      const byte = HEAPU8[i];
+      if (byte >= 0x80) return UTF8Decoder.decode(HEAPU8.subarray(start, start + length));
+      text += String.fromCharCode(byte);
+    }
+    return text;
+  }
+  return UTF8Decoder.decode(HEAPU8.subarray(start, start + length));
+}
+
 __ATPOSTRUN__.push(() => {
   if (!UTF8Decoder) return;
   const encoder = typeof TextEncoder === 'undefined' ? null : new TextEncoder();
@@ -14,21 +29,7 @@ __ATPOSTRUN__.push(() => {
   for (const type of Object.values(registeredTypes)) {
     if (type.name !== 'std::string') continue;
     type.fromWireType = (value) => {
-      const length = HEAPU32[value >> 2];
-      const start = value + 4;
-      let text = '';
-      if (length <= 24) {
-        for (let i = start; i < start + length; i++) {
-          const byte = HEAPU8[i];
-          if (byte >= 0x80) {
-            text = UTF8Decoder.decode(HEAPU8.subarray(start, start + length));
-            break;
-          }
-          text += String.fromCharCode(byte);
-        }
-      } else {
-        text = UTF8Decoder.decode(HEAPU8.subarray(start, start + length));
-      }
+      const text = decodeHeapText(value + 4, HEAPU32[value >> 2]);
       _free(value);
       return text;
     };

@@ -13,7 +13,16 @@ EM_JS(emscripten::EM_VAL, cambrel_make_text_splicer, (), {
   });
 });
 
+EM_JS(emscripten::EM_VAL, cambrel_text_value, (const char* start, std::size_t length), {
+  return Emval.toHandle(UTF8Decoder ? decodeHeapText(start, length) : UTF8ToString(start, length));
+});
+
 namespace cambrel::web {
+
+emscripten::val jsText(std::string_view text) {
+  return emscripten::val::take_ownership(cambrel_text_value(text.data(), text.size()));
+}
+
 namespace {
 
 // Shorter texts cost less to cross whole than to compare.
@@ -80,11 +89,11 @@ emscripten::val TextCrossing::operator()(std::string_view text) {
     // Slices of one flat string join without copying; slices of a joined one would copy it first.
     if (middle <= text.size() / 4) {
       static const emscripten::val splice = emscripten::val::take_ownership(cambrel_make_text_splicer());
-      return splice(baseValue_, static_cast<double>(head), std::string(text.substr(head, middle)),
+      return splice(baseValue_, static_cast<double>(head), jsText(text.substr(head, middle)),
                     static_cast<double>(tail));
     }
   }
-  baseValue_ = emscripten::val(std::string(text));
+  baseValue_ = jsText(text);
   base_.assign(text);
   return baseValue_;
 }

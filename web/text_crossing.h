@@ -13,6 +13,10 @@
 
 namespace cambrel::web {
 
+// A JavaScript string of `text` decoded as UTF-8, read where it lies: emscripten::val(std::string)
+// copies the bytes into a new allocation and looks the type up by name first.
+emscripten::val jsText(std::string_view text);
+
 class TextCrossing {
  public:
   // A JavaScript string equal to `text` decoded as UTF-8.
