@@ -3,6 +3,19 @@
 #include <algorithm>
 
 namespace cambrel {
+namespace {
+
+// Bytes beyond the text read as zero, so a code sorts after every code it starts with only when
+// the texts themselves are compared (the prefixes tie).
+std::uint64_t prefixOf(std::string_view code) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    prefix = (prefix << 8) | (i < code.size() ? static_cast<unsigned char>(code[i]) : 0u);
+  }
+  return prefix;
+}
+
+}  // namespace
 
 RatesMap::RatesMap(const std::vector<std::pair<std::string, double>>& rates) {
   // Sorting once keeps a table of any size (a relay may send anything) at n log n.
@@ -31,13 +44,25 @@ RatesMap::RatesMap(const std::vector<std::pair<std::string, double>>& rates) {
   for (std::size_t i : order) {
     if (slot[i] != kDropped) byCode_.push_back(slot[i]);
   }
+  prefixes_.reserve(byCode_.size());
+  for (std::size_t i : byCode_) prefixes_.push_back(prefixOf(entries_[i].code));
 }
 
 const RatesMap::Entry* RatesMap::find(std::string_view code) const {
-  auto it = std::lower_bound(byCode_.begin(), byCode_.end(), code,
-                             [this](std::size_t i, std::string_view c) { return entries_[i].code < c; });
-  if (it == byCode_.end() || entries_[*it].code != code) return nullptr;
-  return &entries_[*it];
+  const std::uint64_t prefix = prefixOf(code);
+  std::size_t low = 0;
+  std::size_t high = byCode_.size();
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    const bool before = prefixes_[middle] != prefix ? prefixes_[middle] < prefix : entries_[byCode_[middle]].code < code;
+    if (before) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  if (low == byCode_.size() || prefixes_[low] != prefix || entries_[byCode_[low]].code != code) return nullptr;
+  return &entries_[byCode_[low]];
 }
 
 std::optional<double> RatesMap::rate(std::string_view code) const {

@@ -6,6 +6,7 @@
 
 #include "engine/decimal.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ class RatesMap {
   std::vector<Entry> entries_;
   // Positions in entries_, sorted by code, for lookups in a table of any size.
   std::vector<std::size_t> byCode_;
+  // Beside byCode_, each code's first eight bytes as one number that sorts as the bytes do, so a
+  // lookup compares texts only where that prefix ties (a key press looks up every listed code).
+  std::vector<std::uint64_t> prefixes_;
 };
 
 using RatesTable = std::shared_ptr<const RatesMap>;

@@ -19,5 +19,20 @@ TEST(RatesMap, LooksUpAnySizeAndKeepsFirstPlaceOfRepeats) {
   EXPECT_FALSE(map.rate("").has_value());
 }
 
+// A relay may send any keys: ones that share their first eight bytes, that end in NULs or hold
+// bytes above 0x7F must each still find their own rate, and near misses none.
+TEST(RatesMap, FindsCodesThatShareALongStart) {
+  using namespace std::string_literals;
+  const std::vector<std::string> codes = {"ABCDEFGH"s, "ABCDEFGHI"s, "ABCDEFGHJ"s, "ABCDEFGHIJKLMNOP"s, "A"s, "A\0"s,
+                                          "A\0\0"s, "\xFF"s, "\xFF\xFE"s, "\x7F"s, "USD"s, "US"s, "USDX"s, ""s};
+  std::vector<std::pair<std::string, double>> pairs;
+  for (std::size_t i = 0; i < codes.size(); ++i) pairs.emplace_back(codes[i], static_cast<double>(i + 1));
+  const RatesMap map(pairs);
+  for (std::size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(map.rate(codes[i]), static_cast<double>(i + 1)) << i;
+  for (const std::string& missing : {"ABCDEFG"s, "ABCDEFGHK"s, "ABCDEFGHIJ"s, "A\0\0\0"s, "\xFE"s, "USE"s, "U"s}) {
+    EXPECT_FALSE(map.rate(missing).has_value()) << missing;
+  }
+}
+
 }  // namespace
 }  // namespace cambrel
