@@ -180,17 +180,30 @@ std::optional<std::string> NumberSymbols::format(std::string_view numeral, int m
     const std::size_t rest = n - primary;
     nextBreak = rest % secondary == 0 ? secondary : rest % secondary;
   }
-  for (std::size_t k = 0; k < n; ++k) {
+  // Most locales write the ASCII digits, which are copied a run at a time.
+  bool ascii = true;
+  for (std::size_t d = 0; d < digits.size() && ascii; ++d) ascii = digits[d].size() == 1 && digits[d][0] == static_cast<char>('0' + d);
+  const auto put = [&](std::string_view run) {
+    if (ascii) {
+      out += run;
+    } else {
+      for (const char c : run) out += digits[static_cast<std::size_t>(c - '0')];
+    }
+  };
+  for (std::size_t k = 0; k < n;) {
     if (grouping && k == nextBreak) {
       out += group;
       nextBreak += n - k > primary ? secondary : primary;
     }
-    out += digits[static_cast<std::size_t>(integer[k] - '0')];
+    const std::size_t end = grouping ? std::min(n, nextBreak) : n;
+    put(integer.substr(k, end - k));
+    k = end;
   }
   const std::size_t places = std::max(fraction.size(), static_cast<std::size_t>(minFraction));
   if (places > 0) {
     out += decimal;
-    for (std::size_t k = 0; k < places; ++k) out += digits[k < fraction.size() ? static_cast<std::size_t>(fraction[k] - '0') : 0];
+    put(fraction);
+    for (std::size_t k = fraction.size(); k < places; ++k) out += digits[0];
   }
   if (negative) out += minusSuffix;
   return out;
