@@ -2,7 +2,6 @@
 
 #include "base/text.h"
 #include "rates/catalogue.h"
-#include "rates/conversion.h"
 #include "rates/formatting.h"
 
 namespace cambrel {
@@ -25,6 +24,18 @@ TextSize valueTextSize(std::string_view valueText) {
   if (length <= 14) return {"1.5rem", "2rem"};
   if (length <= 18) return {"1.25rem", "1.75rem"};
   return {"1.125rem", "1.75rem"};
+}
+
+RowAmounts::RowAmounts(std::optional<Decimal> result, std::string_view active, const RatesMap& rates, LocaleService& locale)
+    : result_(std::move(result)), active_(active), locale_(locale) {
+  if (result_) conversion_.emplace(*result_, active_, rates);
+}
+
+std::string RowAmounts::of(std::string_view code) const {
+  if (!result_) return std::string(kNoValue);
+  if (code == active_) return formatAmount(*result_, code, locale_);
+  const auto amount = conversion_->to(code);
+  return amount ? formatAmount(*amount, code, locale_) : std::string(kNoValue);
 }
 
 MainScreenModeler::MainScreenModeler(LocaleService& locale)
@@ -64,13 +75,10 @@ MainScreenModel MainScreenModeler::build(const AppState& state, std::int64_t now
 void MainScreenModeler::build(const AppState& state, std::int64_t nowMs, MainScreenModel& model) {
   model.decimalLabel = decimalLabel_;
 
-  const auto result = currentResult(state);
   const RatesTable rates = effectiveRatesOf(state);
+  const RowAmounts amounts(currentResult(state), state.active, *rates, locale_);
   const std::string expression = hasOperator(state.expr) ? formatExpression(state.expr, locale_) : std::string();
   const bool canRemove = state.currencies->size() > 1;
-
-  std::optional<Conversion> conversion;
-  if (result) conversion.emplace(*result, state.active, *rates);
 
   model.rows.resize(state.currencies->size());
   for (std::size_t i = 0; i < model.rows.size(); ++i) {
@@ -78,13 +86,7 @@ void MainScreenModeler::build(const AppState& state, std::int64_t nowMs, MainScr
     CurrencyRowModel& row = model.rows[i];
     row.code = code;
     row.active = code == state.active;
-    std::optional<Decimal> amount = result;
-    if (amount && !row.active) amount = conversion->to(code);
-    if (amount) {
-      row.value = formatAmount(*amount, code, locale_);
-    } else {
-      row.value = kNoValue;
-    }
+    row.value = amounts.of(code);
     row.valueSize = valueTextSize(row.value);
     if (row.active) {
       row.expression = expression;

@@ -3,6 +3,7 @@
 // nothing; the view's own state (edit mode, open sheet, toast) stays with the view.
 #pragma once
 
+#include "rates/conversion.h"
 #include "services/locale.h"
 #include "state/app_state.h"
 
@@ -96,6 +97,23 @@ template <class F>
 void fields(const MainScreenModel& m, F&& f) {
   f("rows", m.rows), f("status", m.status), f("decimalLabel", m.decimalLabel);
 }
+
+// Each row's amount as the main screen shows it: the result itself in the active currency, else
+// converted through the table (the amount divided once for all rows) and formatted for the row's
+// code; "\u2014" where there is none.
+class RowAmounts {
+ public:
+  RowAmounts(std::optional<Decimal> result, std::string_view active, const RatesMap& rates, LocaleService& locale);
+  RowAmounts(const RowAmounts&) = delete;
+  RowAmounts& operator=(const RowAmounts&) = delete;
+  std::string of(std::string_view code) const;
+
+ private:
+  std::optional<Decimal> result_;
+  std::string_view active_;
+  LocaleService& locale_;
+  std::optional<Conversion> conversion_;  // refers to result_
+};
 
 // Keeps what does not change while the program runs (the decimal label, currency names and flags)
 // and each row's rate texts while the adjustments are the same table, so that a redraw on every key

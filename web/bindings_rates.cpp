@@ -10,12 +10,15 @@
 #include "rates/numbers.h"
 #include "rates/rates_document.h"
 #include "rates/rates_endpoint.h"
+#include "state/main_screen.h"
 #include "web/js_values.h"
+#include "web/text_crossing.h"
 #include "web/web_services.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -94,7 +97,7 @@ val convertJs(const std::string& amount, const std::string& from, const std::str
   const auto value = amountOf(amount);
   if (!value) return val::null();
   const auto converted = convert(*value, from, to, tableOf(rates));
-  return converted ? val(converted->toFixed()) : val::null();
+  return converted ? jsText(converted->toFixed()) : val::null();
 }
 
 int fractionDigitsJs(const std::string& code) { return fractionDigits(code, locale()); }
@@ -185,6 +188,36 @@ void fetchRatesJs(const std::string& url, const val& done) {
   });
 }
 
+// The rows' amounts for one typed number as the main screen builds them, for the benchmark beside
+// convert() and formatAmount(): the list and the table are read once, as the page's state keeps them
+// in the core, and the amounts cross back as one text split in JavaScript, as the page's model does.
+class RowAmountsJs {
+ public:
+  RowAmountsJs(const val& codes, const val& rates)
+      : codes_(emscripten::vecFromJSArray<std::string>(codes)), table_(std::make_shared<const RatesMap>(tableOf(rates))) {}
+
+  val amounts(const std::string& typed, const std::string& active) const {
+    constexpr char kSeparator = '\x1f';
+    const RowAmounts rows(Decimal::fromText(typed), active, *table_, locale());
+    std::string joined;
+    for (std::size_t i = 0; i < codes_.size(); ++i) {
+      if (i > 0) joined += kSeparator;
+      joined += rows.of(codes_[i]);
+    }
+    if (std::count(joined.begin(), joined.end(), kSeparator) + 1 != static_cast<std::ptrdiff_t>(codes_.size())) {
+      val out = val::array();
+      for (std::size_t i = 0; i < codes_.size(); ++i) out.set(i, jsText(rows.of(codes_[i])));
+      return out;
+    }
+    static const val separator = jsText(std::string_view(&kSeparator, 1));
+    return jsText(joined).call<val>("split", separator);
+  }
+
+ private:
+  std::vector<std::string> codes_;
+  std::shared_ptr<const RatesMap> table_;
+};
+
 std::string ratesEndpointJs() { return ratesEndpoint(); }
 
 // The locale service itself, for the shared date and time tables.
@@ -226,6 +259,9 @@ bool localeWritesDecimals(int minFraction, int maxFraction) { return locale().wr
 
 EMSCRIPTEN_BINDINGS(cambrel_rates) {
   using emscripten::function;
+  emscripten::class_<RowAmountsJs>("RowAmounts")
+      .constructor<const val&, const val&>()
+      .function("amounts", &RowAmountsJs::amounts);
   function("builtInRates", &builtInRatesJs);
   function("convert", &convertJs);
   function("fractionDigits", &fractionDigitsJs);

@@ -66,4 +66,12 @@ export interface CambrelRates {
   localeRelativeTime(count: number, unit: 'minute' | 'hour' | 'day'): string;
   localeLikelyRegion(tag: string): { region: string | null } | { error: string };
   localeCurrencyDigits(code: string): number | null;
+  /** The rows' amounts for one typed number as the main screen builds them, for the benchmarks. */
+  RowAmounts: new (codes: readonly CurrencyCode[], rates: RatesMap) => RowAmounts;
+}
+
+export interface RowAmounts {
+  /** One text per code, "—" where there is no value. */
+  amounts(typed: string, active: CurrencyCode): string[];
+  delete(): void;
 }

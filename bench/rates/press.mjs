@@ -1,5 +1,8 @@
-// One key press of the main screen in wasm (Intl): 10 conversions and 10 formatted amounts through
-// the module's functions, as the page makes them. Prints the median per press beside the native one.
+// One key press of the main screen's rows in wasm (Intl): the typed amount converted into 10 listed
+// currencies and each value formatted. The goal is measured as the page gets them: the core builds the
+// rows' amounts as the main screen does and they cross back once. Beside it the same rows through the
+// per-row functions (convert, then formatAmount: 20 crossings with texts each way, which the page
+// never makes), plain JavaScript rows, and the native figure.
 import { loadCore } from '../../web/node.mjs';
 
 const core = await loadCore();
@@ -9,14 +12,18 @@ const effective = core.effectiveRates(market, { EUR: { kind: 'fee', percent: 3 }
 const codes = ['USD', 'EUR', 'GBP', 'JPY', 'CNY', 'INR', 'AUD', 'CAD', 'CHF', 'KWD'];
 const amounts = ['1234.5', '0.75', '98765432.1', '12'];
 let sink = 0;
+const rows = new core.RowAmounts(codes, effective);
 function press(typed) {
+  for (const text of rows.amounts(typed, 'USD')) sink += text.length;
+}
+function perRowPress(typed) {
   for (const code of codes) {
     const value = core.convert(typed, 'USD', code, effective);
     sink += value === null ? 1 : core.formatAmount(value, code).length;
   }
 }
-// Beside each round, the same rows in plain JavaScript (doubles and cached Intl formatters), which
-// shares nothing with the module: the machine's speed moves both alike.
+// Plain JavaScript rows (doubles and cached Intl formatters) share nothing with the module: the
+// machine's speed, which on this kind of VM changes from minute to minute, moves both alike.
 const formatters = new Map();
 function plainPress(typed) {
   const amount = Number(typed);
@@ -31,23 +38,20 @@ const round = (work) => {
   for (let i = 0; i < 400; ++i) work(amounts[i % amounts.length]);
   return Number(process.hrtime.bigint() - start) / 1000 / 400;
 };
-for (let i = 0; i < 2000; ++i) press(amounts[i % amounts.length]);
-for (let i = 0; i < 2000; ++i) plainPress(amounts[i % amounts.length]);
-const perPress = [];
-const baseline = [];
-const ratios = [];
-for (let r = 0; r < 31; ++r) {
-  perPress.push(round(press));
-  baseline.push(round(plainPress));
-  ratios.push(perPress[r] / baseline[r]);
-}
-const middle = (list) => [...list].sort((a, b) => a - b)[15];
-const wasm = middle(perPress);
+const works = [press, perRowPress, plainPress];
+for (const work of works) for (let i = 0; i < 2000; ++i) work(amounts[i % amounts.length]);
+const figures = works.map(() => []);
+for (let r = 0; r < 31; ++r) works.forEach((work, i) => figures[i].push(round(work)));
+const middle = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+const perRound = (i) => middle(figures[i].map((x, r) => x / figures[2][r]));
+const [wasm, perRow, plain] = figures.map(middle);
 const native = Number(process.argv[2]);
 const goal = 40;
-console.log('per key press: convert + formatAmount for 10 currencies (median of 31 rounds of 400 presses)');
-console.log(`  native (ICU)  ${native.toFixed(2)} µs`);
-console.log(`  wasm (Intl)   ${wasm.toFixed(2)} µs   ${(wasm / native).toFixed(1)}× native`);
-console.log(`  plain JS rows ${middle(baseline).toFixed(2)} µs; wasm / plain JS per round ${middle(ratios).toFixed(2)}, at the plain rows' best round ${(middle(ratios) * Math.min(...baseline)).toFixed(1)} µs`);
+console.log('per key press: 10 rows converted and formatted (median of 31 rounds of 400 presses)');
+console.log(`  native (ICU)                ${native.toFixed(2)} µs`);
+console.log(`  wasm, as the page gets them ${wasm.toFixed(2)} µs   ${(wasm / native).toFixed(1)}× native, ${perRound(0).toFixed(2)}× plain JS per round`);
+console.log(`  wasm, per-row functions     ${perRow.toFixed(2)} µs   ${perRound(1).toFixed(2)}× plain JS per round (20 crossings; the page makes none)`);
+console.log(`  plain JS rows               ${plain.toFixed(2)} µs (best round ${Math.min(...figures[2]).toFixed(2)})`);
 console.log(`GOAL convert + format for 10 rows in wasm: ${wasm.toFixed(1)} µs (goal ≤ ${goal} µs) ${wasm <= goal ? 'met' : 'NOT MET'}`);
+rows.delete();
 if (sink === 0) process.exitCode = 1;

@@ -1,11 +1,11 @@
-// One key press of the main screen, natively: convert the typed amount into 10 listed currencies
-// through the effective table and format each value (ICU). Prints the median per press.
+// One key press of the main screen's rows, natively: the typed amount converted into 10 listed
+// currencies through the effective table and each value formatted (ICU), as the main screen builds
+// them. Prints the median per press.
 #include "rates/adjustments.h"
 #include "rates/built_in_rates.h"
-#include "rates/conversion.h"
-#include "rates/formatting.h"
 #include "rates/rates_document.h"
 #include "services/icu_locale.h"
+#include "state/main_screen.h"
 
 #include <algorithm>
 #include <array>
@@ -23,11 +23,8 @@ int main() {
   std::size_t sink = 0;
   const auto press = [&](const char* typed) {
     const RatesTable rates = selectEffectiveRates(builtInRates()->rates, adjustments);
-    const Decimal value = Decimal::fromText(typed).value();
-    for (const char* code : codes) {
-      const auto converted = convert(value, "USD", code, *rates);
-      sink += converted ? formatAmount(*converted, code, locale).size() : 1;
-    }
+    const RowAmounts rows(Decimal::fromText(typed), "USD", *rates, locale);
+    for (const char* code : codes) sink += rows.of(code).size();
   };
   for (int i = 0; i < 200; ++i) press(amounts[i % amounts.size()]);  // warm the caches
   constexpr int kRounds = 31;

@@ -152,6 +152,27 @@ test('formatAmount, formatExpression, localeSeparators and formatRate in every l
   }
 });
 
+test('RowAmounts gives each row what convert and formatAmount give, and a dash where they give none', () => {
+  const codes = ['USD', 'EUR', 'JPY', 'KWD', 'XYZ', 'INR'];
+  const rows = new core.RowAmounts(codes, builtIn);
+  try {
+    for (const locale of ['en', 'de', 'hi-IN-u-nu-deva']) {
+      inLocale(locale, () => {
+        for (const [typed, active] of [['1234.5', 'USD'], ['0.75', 'EUR'], ['98765432.1', 'XYZ'], ['-3', 'KWD']]) {
+          const want = codes.map((code) => {
+            const value = code === active ? typed : core.convert(typed, active, code, builtIn);
+            return value === null ? '\u2014' : core.formatAmount(value, code);
+          });
+          assert.deepEqual(rows.amounts(typed, active), want, `${locale} ${typed} ${active}`);
+        }
+        assert.deepEqual(rows.amounts('not a number', 'USD'), codes.map(() => '\u2014'));
+      });
+    }
+  } finally {
+    rows.delete();
+  }
+});
+
 test('relativeAge is English and counts whole minutes, hours and days', () => {
   for (const c of formatting.relativeAge) assert.equal(core.relativeAge(c.at, c.nowMs), c.want, JSON.stringify(c));
   inLocale('de', () => assert.equal(core.relativeAge('2026-10-31T00:02:31.000Z', 1793404951000 + 5 * 60000), '5 minutes ago'));
