@@ -135,6 +135,7 @@ export const CurrencyRow = memo(function CurrencyRow({ row, editing, sortable, o
       ref={sortable?.setNodeRef}
       style={style}
       data-code={code}
+      data-active={active ? "" : undefined}
       class={`flex items-center gap-1 rounded-2xl border-2 pr-1.5 pl-3.5 transition-colors ${box} ${raised}`}
     >
       {editing && (
