@@ -68,6 +68,22 @@ test("choosing a row makes it active with the amount carried over; arrows move t
   await waitFor(async () => (await saved(driver)).active === "EUR", { what: "back to EUR" });
 });
 
+test("once the rows stop fading, only the active row has its shadow, however fast the arrows came", async () => {
+  // Down and back before a fade ends: the rows' colours and shadows must still come to rest.
+  await driver.actions().sendKeys(Key.ARROW_DOWN, Key.ARROW_DOWN, Key.ARROW_UP).perform();
+  await waitFor(async () => (await saved(driver)).active === "GBP", { what: "GBP active" });
+  await waitFor(() => driver.executeScript(`return document.getAnimations().filter((a) => a instanceof CSSTransition).length === 0`), { what: "the fades to end" });
+  const shadows = await driver.executeScript(
+    `return Object.fromEntries([...document.querySelectorAll("#root li[data-code]")].map((li) => [li.dataset.code, getComputedStyle(li).boxShadow]))`,
+  );
+  for (const [code, shadow] of Object.entries(shadows)) {
+    const visible = (shadow.match(/rgba?\([^)]*\)/g) ?? []).filter((c) => !/, 0\)$/.test(c));
+    assert.deepEqual(visible.length, code === "GBP" ? 2 : 0, `${code}: ${shadow}`);
+  }
+  await driver.actions().sendKeys(Key.ARROW_UP).perform();
+  await waitFor(async () => (await saved(driver)).active === "EUR", { what: "back to EUR" });
+});
+
 test("Ctrl+C copies the active amount in stored form and says so; a selection is left to the browser", async () => {
   const eur = (await rows(driver))[1];
   await driver.actions().keyDown(Key.CONTROL).sendKeys("c").keyUp(Key.CONTROL).perform();
