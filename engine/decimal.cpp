@@ -264,6 +264,16 @@ bool Decimal::absBelowOne() const {
   return absBelowOneWide();
 }
 
+std::optional<Decimal::Magnitude> Decimal::magnitude() const {
+  if (wide_ != nullptr || isZero()) return std::nullopt;
+  Digits digits;
+  digits.size = words::printDigits(magnitudeOf(high_, low_), digits.buffer);
+  constexpr std::size_t kNines = 15;
+  const std::string_view view = digits.view();
+  return Magnitude{static_cast<std::int64_t>(view.size()) + exponent_,
+                   view.size() >= kNines && view.find_first_not_of('9') >= kNines};
+}
+
 double Decimal::toNumber() const {
   if (isZero()) return 0.0;
   Digits small;

@@ -78,6 +78,16 @@ class Decimal {
   // The nearest double.
   double toNumber() const;
 
+  // Where a non-zero value lies among the powers of ten: 10^(order-1) <= |value| < 10^order, and
+  // whether its first 15 significant digits are all nines, so that its nearest double may be the
+  // power 10^order itself or the double nearest to it. No value for zero, and for a value held as a
+  // big integer, whose digits cost more to find than the double.
+  struct Magnitude {
+    std::int64_t order = 0;
+    bool nearPower = false;
+  };
+  std::optional<Magnitude> magnitude() const;
+
  private:
   friend struct DecimalPaths;  // lets the tests hold a value in the wide form and compare both paths
 

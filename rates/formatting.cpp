@@ -23,6 +23,12 @@ int placesBelowOne(double a, int d) {
   return std::min(8, std::max(d, 3 - e));
 }
 
+// The same for 10^(order-1) <= |value| < 10^order with order <= 0, from the value's own digits.
+int placesForOrder(std::int64_t order, int d) {
+  const int e = order >= -3 ? static_cast<int>(order) - 1 : -5;
+  return std::min(8, std::max(d, 3 - e));
+}
+
 // Division that rounds towards negative infinity, also for negative elapsed times.
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
   std::int64_t q = a / b;
@@ -37,8 +43,16 @@ AmountDigits amountDigits(const Decimal& value, std::string_view code, LocaleSer
   int p = d;
   // At least one exactly is at least one as a double, so only smaller values pay for the conversion.
   if (value.absBelowOne()) {
-    const double a = std::abs(value.toNumber());
-    if (a > 0 && a < 1) p = placesBelowOne(a, d);
+    // Rounding to the nearest double never moves a value past a power of ten: it only carries one
+    // just below a power (15 nines) up to it, and at or above 10^-300 it never makes zero. So the
+    // value's own place among the powers gives the double's, and only the rest pays for the double.
+    const auto magnitude = value.magnitude();
+    if (magnitude && !magnitude->nearPower && magnitude->order >= -300) {
+      p = placesForOrder(magnitude->order, d);
+    } else {
+      const double a = std::abs(value.toNumber());
+      if (a > 0 && a < 1) p = placesBelowOne(a, d);
+    }
   }
   return AmountDigits{value.toFixed(p), d, p};
 }

@@ -38,6 +38,43 @@ TEST(FormatAmount, ConvertedAmounts) {
   }
 }
 
+// Below one, the places follow the value's nearest double against the doubles nearest the powers of
+// ten; they are worked out from the value's own digits unless rounding could carry it to a power.
+// Both must agree everywhere, most of all just below each power, where 0.0999999999999999986 is
+// the double 0.1 already.
+TEST(AmountDigits, PlacesBelowOneFollowTheNearestDouble) {
+  const auto reference = [](const Decimal& value, int d) {
+    const double a = std::abs(value.toNumber());
+    if (!(a > 0 && a < 1)) return d;
+    const int e = a >= 0.1 ? -1 : a >= 0.01 ? -2 : a >= 0.001 ? -3 : a >= 0.0001 ? -4 : -5;
+    return std::min(8, std::max(d, 3 - e));
+  };
+  std::vector<std::string> texts = {"0.1", "0.01", "0.001", "0.0001", "0.00001", "0.5", "0.09", "0.0999", "1e-300",
+                                    "1e-330", "-0.05", "0.000099999", "0.999999999999999", "0.9999999999999999",
+                                    "0.99999999999999994", "0.99999999999999995", "0.999999999999999999999",
+                                    "0.0123456789012345678901234567890123456789012345"};
+  for (const std::string power : {"0.", "0.0", "0.00", "0.000", "0.0000"}) {
+    // Just below each power: 14 to 24 nines, with and without a last digit that tips the rounding.
+    for (int nines = 14; nines <= 24; ++nines) {
+      for (const std::string last : {"", "1", "4", "5", "6", "9"}) texts.push_back(power + std::string(nines, '9') + last);
+    }
+    for (const std::string tail : {"86122", "86123", "83", "88", "5"}) texts.push_back(power + "09999999999999999" + tail);
+  }
+  std::uint64_t seed = 42;
+  for (int i = 0; i < 2000; ++i) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    texts.push_back("0." + std::string(seed % 7, '0') + std::to_string(seed >> 11));
+  }
+  IcuLocaleService& locale = testing::icuLocale("en");
+  for (const std::string& text : texts) {
+    const Decimal value = Decimal::fromText(text).value();
+    for (const char* code : {"USD", "JPY", "KWD"}) {
+      const int d = fractionDigits(code, locale);
+      EXPECT_EQ(amountDigits(value, code, locale).maxFraction, reference(value, d)) << text << " " << code;
+    }
+  }
+}
+
 TEST(LocaleSeparators, Cases) {
   for (const auto& c : kCases["localeSeparators"]) {
     SCOPED_TRACE(trace(c));
