@@ -167,22 +167,31 @@ std::optional<std::string> NumberSymbols::format(std::string_view numeral, int m
   while (fraction.size() > static_cast<std::size_t>(minFraction) && fraction.back() == '0') fraction.remove_suffix(1);
   if (fraction.size() > static_cast<std::size_t>(maxFraction)) return std::nullopt;
 
-  std::string out;
-  out.reserve(integer.size() * 4 + static_cast<std::size_t>(maxFraction) * 3 + 16);
-  if (negative) out += minusPrefix;
   const std::size_t n = integer.size();
   const auto primary = static_cast<std::size_t>(primaryGroup);
   const auto secondary = static_cast<std::size_t>(secondaryGroup);
   const bool grouping = primary > 0 && n >= primary + static_cast<std::size_t>(minimumGrouping);
   // Digits left of each separator: the first group may be short, then secondary groups, then the primary.
   std::size_t nextBreak = n;
+  std::size_t separators = 0;
   if (grouping) {
     const std::size_t rest = n - primary;
     nextBreak = rest % secondary == 0 ? secondary : rest % secondary;
+    for (std::size_t at = nextBreak; at < n; at += n - at > primary ? secondary : primary) ++separators;
   }
+  const std::size_t places = std::max(fraction.size(), static_cast<std::size_t>(minFraction));
   // Most locales write the ASCII digits, which are copied a run at a time.
   bool ascii = true;
-  for (std::size_t d = 0; d < digits.size() && ascii; ++d) ascii = digits[d].size() == 1 && digits[d][0] == static_cast<char>('0' + d);
+  std::size_t digitBytes = 1;
+  for (std::size_t d = 0; d < digits.size(); ++d) {
+    ascii = ascii && digits[d].size() == 1 && digits[d][0] == static_cast<char>('0' + d);
+    digitBytes = std::max(digitBytes, digits[d].size());
+  }
+  // The whole text's room at once: most amounts then fit the string itself and need no allocation.
+  std::string out;
+  out.reserve((negative ? minusPrefix.size() + minusSuffix.size() : 0) + separators * group.size() +
+              (places > 0 ? decimal.size() : 0) + (n + places) * digitBytes);
+  if (negative) out += minusPrefix;
   const auto put = [&](std::string_view run) {
     if (ascii) {
       out += run;
@@ -199,7 +208,6 @@ std::optional<std::string> NumberSymbols::format(std::string_view numeral, int m
     put(integer.substr(k, end - k));
     k = end;
   }
-  const std::size_t places = std::max(fraction.size(), static_cast<std::size_t>(minFraction));
   if (places > 0) {
     out += decimal;
     put(fraction);
