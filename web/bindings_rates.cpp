@@ -16,11 +16,19 @@
 #include "web/web_services.h"
 
 #include <emscripten/bind.h>
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
+
+// The texts joined by U+001F as a JavaScript array, in one call: a method call through embind looks
+// its argument types up by name on every call.
+EM_JS(emscripten::EM_VAL, cambrel_split_texts, (const char* start, std::size_t length), {
+  return Emval.toHandle((UTF8Decoder ? decodeHeapText(start, length) : UTF8ToString(start, length)).split(String.fromCharCode(31)));
+});
 
 namespace cambrel::web {
 namespace {
@@ -197,7 +205,7 @@ class RowAmountsJs {
       : codes_(emscripten::vecFromJSArray<std::string>(codes)), table_(std::make_shared<const RatesMap>(tableOf(rates))) {}
 
   val amounts(const std::string& typed, const std::string& active) const {
-    constexpr char kSeparator = '\x1f';
+    constexpr char kSeparator = '\x1f';  // as cambrel_split_texts splits
     const RowAmounts rows(Decimal::fromText(typed), active, *table_, locale());
     std::string joined;
     for (std::size_t i = 0; i < codes_.size(); ++i) {
@@ -209,8 +217,7 @@ class RowAmountsJs {
       for (std::size_t i = 0; i < codes_.size(); ++i) out.set(i, jsText(rows.of(codes_[i])));
       return out;
     }
-    static const val separator = jsText(std::string_view(&kSeparator, 1));
-    return jsText(joined).call<val>("split", separator);
+    return val::take_ownership(cambrel_split_texts(joined.data(), joined.size()));
   }
 
  private:
