@@ -11,9 +11,9 @@
 
 // A whole model as JSON, or the changes to the last one as "place␟member␟value" triples joined by
 // U+001F, the place a row's index or the row count for the status line, the value "s" and a text or
-// else JSON. Rows and status lines that did not change are the last model's objects; values decoded
-// from JSON (the text sizes) are shared among rows and so frozen. Freezing every row would cost a
-// third of the crossing.
+// else JSON. Rows and status lines that did not change are the last model's objects, changed ones are
+// copied member by member (web/view-copies.js) before the change; values decoded from JSON (the text
+// sizes) are shared among rows and so frozen. Freezing every row would cost a third of the crossing.
 EM_JS(emscripten::EM_VAL, cambrel_make_screen_patcher, (), {
   const separator = String.fromCharCode(31);
   const deepFrozen = (value) => {
@@ -44,10 +44,10 @@ EM_JS(emscripten::EM_VAL, cambrel_make_screen_patcher, (), {
         const place = Number(parts[k]);
         const value = decoded(parts[k + 2]);
         if (place === rows.length) {
-          if (status === last.status) status = Object.assign({}, status);
+          if (status === last.status) status = cambrelCopyStatusLine(status);
           status[parts[k + 1]] = value;
         } else {
-          if (rows[place] === last.rows[place]) rows[place] = Object.assign({}, rows[place]);
+          if (rows[place] === last.rows[place]) rows[place] = cambrelCopyCurrencyRow(rows[place]);
           rows[place][parts[k + 1]] = value;
         }
       }

@@ -15,7 +15,10 @@ EM_JS(emscripten::EM_VAL, cambrel_make_snapshot_maker, (), {
     for (const name in changed) {
       if (Array.isArray(changed[name])) changed[name] = shared[changed[name][0]];
     }
-    return Object.freeze(last === undefined ? changed : Object.assign({}, last, changed));
+    if (last === undefined) return Object.freeze(changed);
+    const next = cambrelCopyAppState(last);
+    for (const name in changed) next[name] = changed[name];
+    return Object.freeze(next);
   });
 });
 
