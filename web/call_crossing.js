@@ -58,3 +58,19 @@ craftInvokerFunction = (humanName, argTypes, classType, cppInvokerFunc, cppTarge
     return name;
   };
 }
+
+// A JavaScript function called from C++ (val's call operator) has its arguments' types looked up by
+// number, each failure message "parameter i" built as a new string, on every call. Each signature's
+// list of types is a static array at one address, so the types found there once are kept.
+{
+  const lookUpTypes = __emval_lookupTypes;
+  const known = new Map();
+  __emval_lookupTypes = (argCount, argTypes) => {
+    let types = known.get(argTypes);
+    if (types === undefined || types.length !== argCount) {
+      types = lookUpTypes(argCount, argTypes);
+      known.set(argTypes, types);
+    }
+    return types;
+  };
+}
