@@ -87,7 +87,11 @@ emscripten::val TextCrossing::operator()(std::string_view text) {
     const std::size_t tail = sameAsciiTail(text.data() + text.size(), base_.data() + base_.size(), shorter - head);
     const std::size_t middle = text.size() - head - tail;
     // Slices of one flat string join without copying; slices of a joined one would copy it first.
-    if (middle <= text.size() / 4) {
+    // The base is kept while the middles crossed since it came stay below a whole text: a base that
+    // has drifted (as the record does after a change far from where typing changes it) would
+    // otherwise have a long middle cross on every press.
+    if (middle <= text.size() / 4 && crossedSinceBase_ + middle <= text.size()) {
+      crossedSinceBase_ += middle;
       static const emscripten::val splice = emscripten::val::take_ownership(cambrel_make_text_splicer());
       return splice(baseValue_, static_cast<double>(head), jsText(text.substr(head, middle)),
                     static_cast<double>(tail));
@@ -95,6 +99,7 @@ emscripten::val TextCrossing::operator()(std::string_view text) {
   }
   baseValue_ = jsText(text);
   base_.assign(text);
+  crossedSinceBase_ = 0;
   return baseValue_;
 }
 

@@ -25,6 +25,7 @@ class TextCrossing {
  private:
   std::string base_;
   emscripten::val baseValue_ = emscripten::val::undefined();
+  std::size_t crossedSinceBase_ = 0;  // bytes of middles crossed against base_
 };
 
 }  // namespace cambrel::web
