@@ -162,6 +162,22 @@ Decimal Decimal::neg() const {
 
 bool Decimal::eq(const Decimal& other) const { return minus(other).isZero(); }
 
+Decimal Decimal::trimmed() const {
+  if (wide_ != nullptr || isZero() || exponent_ >= 0) return *this;
+  Wide magnitude = magnitudeOf(high_, low_);
+  std::int64_t exponent = exponent_;
+  for (const std::int64_t digits : {16, 8, 4, 2, 1}) {
+    while (exponent <= -digits) {
+      Word remainder = 0;
+      const Wide quotient = words::divide(magnitude, words::low(words::kPowersOfTen[static_cast<std::size_t>(digits)]), remainder);
+      if (remainder != 0) break;
+      magnitude = quotient;
+      exponent += digits;
+    }
+  }
+  return Decimal(negative_, words::high(magnitude), words::low(magnitude), exponent);
+}
+
 Decimal Decimal::round(int places) const {
   if (exponent_ >= -places) return *this;
   const std::int64_t digits = -places - exponent_;

@@ -69,6 +69,10 @@ class Decimal {
   // |value| < 1, exactly; zero is below one.
   bool absBelowOne() const;
 
+  // The same value with the zeros that end its fraction dropped from the coefficient (1234.5 rather
+  // than 1234.50000000000000000000 from a division), so that a product of it stays in two words
+  // more often. A value held as a big integer is returned as it is.
+  Decimal trimmed() const;
   // Rounded to `places` decimal places, half-up: 9.995 to 2 places is 10, -0.005 is -0.01.
   Decimal round(int places) const;
   // Plain notation without exponent or trailing fraction zeros: "12.5", "0.0000001", "-0.5", "0".

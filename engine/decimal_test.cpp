@@ -93,6 +93,24 @@ TEST(Decimal, TellsAMagnitudeBelowOne) {
   }
 }
 
+// Dropping a fraction's last zeros changes how a value is held, never what it is: its texts, its
+// products and its roundings stay the same, for quotients that end in zeros and ones that do not.
+TEST(Decimal, TrimmedKeepsTheValue) {
+  const auto dec = [](const char* text) { return Decimal::fromText(text).value(); };
+  const Decimal rate = dec("0.8653412345678901");
+  for (const char* text : {"1234.5", "0.75", "98765432.1", "12", "-3", "0", "100", "1e-25", "123456789012345678.9"}) {
+    const Decimal quotient = *dec(text).div(dec("1"));
+    const Decimal trimmed = quotient.trimmed();
+    EXPECT_TRUE(trimmed.eq(quotient)) << text;
+    EXPECT_EQ(trimmed.toFixed(), quotient.toFixed()) << text;
+    EXPECT_EQ(trimmed.times(rate).toFixed(), quotient.times(rate).toFixed()) << text;
+    EXPECT_EQ(trimmed.times(rate).toFixed(2), quotient.times(rate).toFixed(2)) << text;
+    EXPECT_EQ(trimmed.round(3).toFixed(), quotient.round(3).toFixed()) << text;
+  }
+  const Decimal inexact = *dec("1").div(dec("3"));
+  EXPECT_EQ(inexact.trimmed().toFixed(), "0.33333333333333333333");
+}
+
 TEST(Decimal, OperationsLeaveTheirOperandsUnchanged) {
   const Decimal a = *Decimal::fromText("1.5");
   const Decimal b = *Decimal::fromText("-2");

@@ -10,12 +10,15 @@ std::optional<Decimal> convert(const Decimal& amount, std::string_view from, std
   if (!source->decimal || !target->decimal) return std::nullopt;
   auto quotient = amount.div(*source->decimal);
   if (!quotient) return std::nullopt;
-  return quotient->times(*target->decimal);
+  return quotient->trimmed().times(*target->decimal);
 }
 
 Conversion::Conversion(const Decimal& amount, std::string_view from, const RatesMap& rates)
     : amount_(amount), from_(from), rates_(rates), source_(rates.find(from)) {
-  if (source_ != nullptr && source_->rate != 0 && source_->decimal) quotient_ = amount.div(*source_->decimal);
+  if (source_ != nullptr && source_->rate != 0 && source_->decimal) {
+    // An exact quotient, as from a source rate of 1, ends in zeros that would make every product wide.
+    if (auto quotient = amount.div(*source_->decimal)) quotient_ = quotient->trimmed();
+  }
 }
 
 std::optional<Decimal> Conversion::to(std::string_view code) const {
