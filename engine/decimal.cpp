@@ -255,20 +255,17 @@ std::string Decimal::toFixed(int places) const {
   const auto fraction = static_cast<std::size_t>(places);
   const std::size_t length = digits.size() + static_cast<std::size_t>(pad);
   const std::size_t leading = length <= fraction ? fraction + 1 - length : 0;
-  std::string out;
-  out.reserve(1 + leading + length + 1);
-  if (isNegative()) out += '-';
   const std::size_t integerLength = leading + length - fraction;
-  // Leading zeros, the digits and the padding zeros, with the point after integerLength of them.
-  std::size_t written = 0;
-  const auto put = [&](char c) {
-    if (written == integerLength && fraction > 0) out += '.';
-    out += c;
-    ++written;
-  };
-  for (std::size_t i = 0; i < leading; ++i) put('0');
-  for (const char c : digits) put(c);
-  for (std::int64_t i = 0; i < pad; ++i) put('0');
+  // Leading zeros, the digits and the padding zeros, with the point after integerLength of them:
+  // every place starts as a zero, then the sign, the point and the digits on either side of it go in.
+  const bool negative = isNegative();
+  std::string out(negative + leading + length + (fraction > 0 ? 1 : 0), '0');
+  char* const start = out.data() + negative;
+  if (negative) out[0] = '-';
+  if (fraction > 0) start[integerLength] = '.';
+  const std::size_t before = std::min(digits.size(), integerLength > leading ? integerLength - leading : 0);
+  std::copy_n(digits.data(), before, start + leading);
+  std::copy_n(digits.data() + before, digits.size() - before, start + leading + before + (fraction > 0 ? 1 : 0));
   return out;
 }
 
