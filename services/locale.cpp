@@ -78,6 +78,12 @@ std::optional<std::string> currencyKey(std::string_view code) {
   return key;
 }
 
+// The same key's letters as one number.
+std::uint32_t packedKey(std::string_view key) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(key[0])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(key[1])) << 8 | static_cast<unsigned char>(key[2]);
+}
+
 }  // namespace
 
 // Once per locale, so kept small rather than fast.
@@ -250,12 +256,13 @@ std::optional<std::string> LocaleService::writtenDecimal(std::string_view numera
 }
 
 Result<int> LocaleService::currencyDigits(std::string_view code) {
-  auto key = currencyKey(code);
+  const auto key = currencyKey(code);
   if (!key) return Error{"not a currency code"};
-  if (auto it = currencyDigits_.find(*key); it != currencyDigits_.end()) return it->second;
+  const std::uint32_t packed = packedKey(*key);
+  if (auto it = currencyDigits_.find(packed); it != currencyDigits_.end()) return it->second;
   const auto digits = lookUpCurrencyDigits(*key);
   if (!digits || *digits < 0) return Error{"no digits for currency"};
-  currencyDigits_.emplace(std::move(*key), *digits);
+  currencyDigits_.emplace(packed, *digits);
   return *digits;
 }
 

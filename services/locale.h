@@ -111,7 +111,8 @@ class LocaleService {
   // Whether the symbols give the platform's text for every probe with these fraction digits.
   [[gnu::cold]] bool provesSymbols(const NumberSymbols& symbols, int minFraction, int maxFraction);
 
-  std::unordered_map<std::string, int> currencyDigits_;
+  // Keyed by the code's three upper-case letters as one number: every row asks on every key press.
+  std::unordered_map<std::uint32_t, int> currencyDigits_;
   std::unordered_map<std::string, std::string> currencyNames_;
   std::optional<std::optional<NumberSymbols>> symbols_;
   std::map<std::pair<int, int>, bool> proven_;
