@@ -103,7 +103,8 @@ inline emscripten::val textOrNull(const std::optional<std::string>& text) { retu
 // a plain buffer: the string's own appends cost more than the copying in WebAssembly.
 class JsonText {
  public:
-  JsonText() : buffer_(4096, '\0') {}
+  // Room for a key press's patch or snapshot change; a whole model doubles it a few times.
+  JsonText() : buffer_(512, '\0') {}
 
   void put(char c) {
     reserve(1);
