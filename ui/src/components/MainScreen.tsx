@@ -57,8 +57,12 @@ export function MainScreen({ store, watchUpdates }: Props) {
     [store],
   );
   // A row made active by the arrows is scrolled into view once drawn (with its expression line),
-  // to the nearest edge and not at all when it is in view already.
+  // to the nearest edge and not at all when it is in view already. That is done at the start of the
+  // frame that draws the row: called during the key's redraw, scrollIntoView made the style and
+  // layout of that redraw twice, about 2 ms more per arrow.
   const reveal = useRef<string | null>(null);
+  const revealFrame = useRef(0);
+  useEffect(() => () => cancelAnimationFrame(revealFrame.current), []);
   useGlobalKeys({
     store,
     standAside: () => sheetOpen.current || keyboardDrag.current,
@@ -74,7 +78,8 @@ export function MainScreen({ store, watchUpdates }: Props) {
     if (reveal.current !== state.active) return;
     reveal.current = null;
     const row = list.current?.querySelector(`li[data-code="${CSS.escape(state.active)}"]`);
-    row?.scrollIntoView({ block: "nearest" });
+    cancelAnimationFrame(revealFrame.current);
+    revealFrame.current = requestAnimationFrame(() => row?.scrollIntoView({ block: "nearest" }));
   }, [state.active]);
 
   // Stable callbacks, so that the memoised header, keypad and rows redraw only when their data change.
