@@ -232,6 +232,15 @@ try {
     `GOAL key press drawn in the next frame after the page got it: p95 ${app.p95.toFixed(2)} frames (goal ≤ 1) ${met(app.p95 <= 1)}, ` +
       `${pct(app.share)} of presses in the next frame; the bare text line's: ${bare.p95.toFixed(2)} frames, ${pct(bare.share)}`,
   );
+  // The arrows' presses, set beside the typing figures of the goals above (the goals are on typing).
+  const arrowNext = nextFrame(arrowPresses);
+  const arrowWork = figures(arrowPresses, steps["page work"]);
+  const arrowBare = nextFrame(moving.bare);
+  console.log(
+    `  arrows, ${arrowPresses.length} presses that move the active row: page work p95 ${arrowWork.p95.toFixed(1)} ms (typing's ${work.p95.toFixed(1)} ms); ` +
+      `drawn in the next frame: p95 ${arrowNext.p95.toFixed(2)} frames, ${pct(arrowNext.share)} of presses (typing's ${app.p95.toFixed(2)}, ${pct(app.share)}; ` +
+      `the bare text line's in that pass ${arrowBare.p95.toFixed(2)}, ${pct(arrowBare.share)})`,
+  );
   console.log(
     `  key event to the frame's end, p95 / one frame (${frameMs.toFixed(1)} ms): ${(fromEvent.p95 / frameMs).toFixed(2)}; ` +
       `the bare text line's: ${(bareFromEvent.p95 / frameMs).toFixed(2)} (the wait for the display's tick is in both)`,
