@@ -3,14 +3,7 @@
 namespace cambrel {
 
 std::optional<Decimal> convert(const Decimal& amount, std::string_view from, std::string_view to, const RatesMap& rates) {
-  const RatesMap::Entry* source = rates.find(from);
-  const RatesMap::Entry* target = rates.find(to);
-  if (source == nullptr || target == nullptr || source->rate == 0 || target->rate == 0) return std::nullopt;
-  if (from == to) return amount;
-  if (!source->decimal || !target->decimal) return std::nullopt;
-  auto quotient = amount.div(*source->decimal);
-  if (!quotient) return std::nullopt;
-  return quotient->trimmed().times(*target->decimal);
+  return Conversion(amount, from, rates).to(to);
 }
 
 Conversion::Conversion(const Decimal& amount, std::string_view from, const RatesMap& rates)
