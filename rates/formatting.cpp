@@ -11,23 +11,22 @@
 namespace cambrel {
 namespace {
 
-// Places for a magnitude a with 0 < a < 1: the smaller of 8 and the larger of d and 3 - floor(log10 a).
-// Comparing with the powers of ten as doubles makes each exact power open its row (0.01 gives 5)
-// without trusting a logarithm's last bit.
+// The smaller of 8 and the larger of d and 3 - e, for a magnitude whose floor(log10) is e.
+int placesFor(int e, int d) { return std::min(8, std::max(d, 3 - e)); }
+
+// Places for a magnitude a with 0 < a < 1. Comparing with the powers of ten as doubles makes each
+// exact power open its row (0.01 gives 5) without trusting a logarithm's last bit.
 int placesBelowOne(double a, int d) {
   int e = -5;
   if (a >= 0.1) e = -1;
   else if (a >= 0.01) e = -2;
   else if (a >= 0.001) e = -3;
   else if (a >= 0.0001) e = -4;
-  return std::min(8, std::max(d, 3 - e));
+  return placesFor(e, d);
 }
 
 // The same for 10^(order-1) <= |value| < 10^order with order <= 0, from the value's own digits.
-int placesForOrder(std::int64_t order, int d) {
-  const int e = order >= -3 ? static_cast<int>(order) - 1 : -5;
-  return std::min(8, std::max(d, 3 - e));
-}
+int placesForOrder(std::int64_t order, int d) { return placesFor(order >= -3 ? static_cast<int>(order) - 1 : -5, d); }
 
 // Division that rounds towards negative infinity, also for negative elapsed times.
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
