@@ -10,6 +10,9 @@
 
 // The decoder, also called by jsText (text_crossing.h) on the core's own bytes, with no copy first.
 function decodeHeapText(start, length) {
+  // Only where there is no TextDecoder (every engine the page and Node run on has one): embind's own
+  // reading, which stops at a NUL.
+  if (!UTF8Decoder) return UTF8ToString(start, length);
   if (length <= 24) {
     let text = '';
     for (let i = start; i < start + length; i++) {

@@ -14,7 +14,7 @@ EM_JS(emscripten::EM_VAL, cambrel_make_text_splicer, (), {
 });
 
 EM_JS(emscripten::EM_VAL, cambrel_text_value, (const char* start, std::size_t length), {
-  return Emval.toHandle(UTF8Decoder ? decodeHeapText(start, length) : UTF8ToString(start, length));
+  return Emval.toHandle(decodeHeapText(start, length));
 });
 
 namespace cambrel::web {
