@@ -17,7 +17,7 @@ after(async () => {
   await env?.stop();
 });
 
-const folder = () => join(env.dirs.data, "app.cambrel.cambrel");
+const folder = () => env.dirs.app;
 const copyFile = () => join(folder(), "state.json");
 const database = () => join(folder(), "localstorage", "cambrel_localhost_0.localstorage");
 const noticeText = (driver) => driver.executeScript(`return document.querySelector("[data-unsaved]")?.textContent ?? null`);

@@ -119,6 +119,8 @@ export async function startEnvironment({ screen = "1024x900x24", windowManager =
   const dirs = {
     root,
     data: join(root, "data"),
+    // The program's own folder in it: the web view's storage, the record's copy, the screen's snapshot.
+    app: join(root, "data", "app.cambrel.cambrel"),
     config: join(root, "config"),
     cache: join(root, "cache"),
     runtime: join(root, "runtime"),

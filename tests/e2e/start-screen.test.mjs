@@ -16,7 +16,7 @@ after(async () => {
   await env?.stop();
 });
 
-const folder = () => join(env.dirs.data, "app.cambrel.cambrel");
+const folder = () => env.dirs.app;
 const screenFile = () => join(folder(), "screen.html");
 const marks = (driver) => driver.executeScript(`return performance.getEntriesByType("mark").map((m) => [m.name, m.detail ?? null])`);
 // What the entry document brings inside its root, as the host serves it now.
