@@ -115,7 +115,10 @@ std::map<std::string, std::string> snapshot(const fs::path& data, const fs::path
   std::map<std::string, std::string> files;
   for (const fs::path& folder : {data, home}) {
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-      files[entry.path().string()] = entry.is_regular_file() ? testing::readFile(entry.path()) : "<dir>";
+      // A link (a damaged record stand-in such as /proc/self/mem) is kept by where it points.
+      files[entry.path().string()] = entry.is_symlink()        ? "<link " + fs::read_symlink(entry.path()).string() + ">"
+                                     : entry.is_regular_file() ? testing::readFile(entry.path())
+                                                               : "<dir>";
     }
   }
   return files;
@@ -154,6 +157,10 @@ TEST_F(CommandLineCases, TheExecutableAnswersEveryCase) {
       const fs::path file = root_ / "data" / std::string(host::settings::kIdentifier) / "state.json";
       fs::create_directories(file.parent_path());
       std::ofstream(file, std::ios::binary) << expand(record.is_string() ? record.get<std::string>() : record.dump(), now);
+    } else if (c.contains("recordLink")) {
+      const fs::path file = root_ / "data" / std::string(host::settings::kIdentifier) / "state.json";
+      fs::create_directories(file.parent_path());
+      fs::create_symlink(c["recordLink"].get<std::string>(), file);
     }
     const auto before = snapshot(root_ / "data", root_ / "home");
 
@@ -182,6 +189,9 @@ TEST(LocaleTag, ComesFromThePosixVariables) {
       {"", "fr_CH.UTF-8", "de_DE.UTF-8", "fr-CH"},
       {"ja_JP.UTF-8", "fr_CH.UTF-8", "de_DE.UTF-8", "ja-JP"},
       {nullptr, nullptr, "pt", "pt"},
+      {"xxxxxxxxxxxxxxxxxxxx", nullptr, "de_DE.UTF-8", "en-US"},
+      {nullptr, nullptr, "xx_YYYYYYYYYYYYYYYYYYYYYYYYYYYY.UTF-8", "en-US"},
+      {nullptr, nullptr, "de_DE\x1b[2J", "en-US"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.want));

@@ -1,11 +1,11 @@
 #include "host/record_copy.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace cambrel::host {
@@ -25,13 +25,27 @@ std::filesystem::path dataFolderOf(std::string_view identifier) {
 std::filesystem::path recordCopyPath(const std::filesystem::path& dataFolder) { return dataFolder / "state.json"; }
 
 std::optional<std::string> readRecordCopy(const std::filesystem::path& file, std::size_t maxBytes) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(file, error);
-  if (error || size > maxBytes) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  // Plain reads: a stream turns a read error (EIO from a failing disk) into an exception, and a FIFO
+  // opened without O_NONBLOCK would wait for a writer forever.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> text;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) <= maxBytes) {
+    std::string read;
+    char chunk[16384];
+    bool failed = false;
+    // A file that grows as it is read (or a proc file whose size says nothing) stops at the limit.
+    while (read.size() <= maxBytes) {
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failed = true;
+      if (n <= 0) break;
+      read.append(chunk, static_cast<std::size_t>(n));
+    }
+    if (!failed && read.size() <= maxBytes) text = std::move(read);
+  }
+  ::close(fd);
   return text;
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -41,6 +44,34 @@ TEST(RecordCopy, RefusesOversizeCopies) {
   ASSERT_TRUE(writeRecordCopy(file, std::string(100, 'x')));
   EXPECT_FALSE(readRecordCopy(file, 99));
   EXPECT_TRUE(readRecordCopy(file, 100));
+}
+
+// A failing disk or a file that is no file reads as no copy, never as an exception or a wait, and
+// the file stays where it is.
+TEST(RecordCopy, AnythingThatFailsToReadIsNoCopy) {
+  const auto folder = scratch();
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder / "folder");
+  ASSERT_TRUE(writeRecordCopy(folder / "large", std::string(5u << 20, 'x')));
+  ASSERT_TRUE(writeRecordCopy(folder / "locked", "{}"));
+  std::filesystem::permissions(folder / "locked", std::filesystem::perms::none);
+  struct {
+    const char* name;
+    std::filesystem::path target;
+  } cases[] = {
+      {"EIO", "/proc/self/mem"},   {"EINVAL", "/proc/self/pagemap"}, {"endless", "/dev/zero"},
+      {"FIFO", folder / "fifo"},   {"folder", folder / "folder"},   {"oversize", folder / "large"},
+      {"missing", folder / "none"}, {"loop", folder / "loop.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto link = folder / (std::string(c.name) + ".json");
+    std::filesystem::create_symlink(c.target, link);
+    EXPECT_EQ(readRecordCopy(link), std::nullopt);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+  }
+  // Root reads any file whatever its mode; anyone else is refused.
+  if (::geteuid() != 0) EXPECT_EQ(readRecordCopy(folder / "locked"), std::nullopt);
 }
 
 TEST(RecordCopy, DataFolderFollowsXdg) {
