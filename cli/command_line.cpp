@@ -52,11 +52,6 @@ class SilentConsole final : public Console {
   void warning(std::string_view) override {}
 };
 
-std::string_view strip(std::string_view value) {
-  const auto end = value.find_first_of(".@");
-  return value.substr(0, end);
-}
-
 }  // namespace
 
 std::string usageSynopsis() {
@@ -95,13 +90,7 @@ std::string localeTagFromEnvironment(const char* lcAll, const char* lcNumeric, c
       break;
     }
   }
-  chosen = strip(chosen);
-  if (chosen.empty() || chosen == "C" || chosen == "POSIX") return "en-US";
-  std::string tag(chosen);
-  for (char& c : tag) {
-    if (c == '_') c = '-';
-  }
-  return tag;
+  return languageTagOfLocaleName(chosen).value_or("en-US");
 }
 
 int runCommandLine(const std::vector<std::string>& args, const Environment& environment, std::ostream& out,

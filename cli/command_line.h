@@ -32,8 +32,8 @@ std::string usageText();
 std::string usageSynopsis();
 
 // The user's locale for numbers from the POSIX variables, the first one set of LC_ALL, LC_NUMERIC
-// and LANG: "de_DE.UTF-8@euro" gives "de-DE"; unset, "C" and "POSIX" give "en-US", as the window's
-// web view reports them.
+// and LANG: "de_DE.UTF-8@euro" gives "de-DE"; unset, "C", "POSIX" and names of no language give
+// "en-US", as the window's web view reports them.
 std::string localeTagFromEnvironment(const char* lcAll, const char* lcNumeric, const char* lang);
 
 }  // namespace cambrel::cli

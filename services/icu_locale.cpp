@@ -34,10 +34,15 @@ std::optional<icu::Locale> parseTag(std::string_view tag) {
   return locale;
 }
 
-// ICU calls the C/POSIX locale en_US_POSIX; Intl in the page reports it as plain en-US.
+// ICU calls the C/POSIX locale en_US_POSIX; Intl in the page reports it as plain en-US. A locale
+// variable ICU cannot read (LANG of twenty 'x') leaves its default bogus, with no variant at all.
 icu::Locale processLocale() {
-  icu::Locale locale = icu::Locale::getDefault();
-  if (std::string_view(locale.getVariant()) == "POSIX") return icu::Locale("en", "US");
+  const icu::Locale& locale = icu::Locale::getDefault();
+  const char* variant = locale.getVariant();
+  if (locale.isBogus() || !variant || std::string_view(variant) == "POSIX") return icu::Locale("en", "US");
+  UErrorCode status = U_ZERO_ERROR;
+  const std::string tag = locale.toLanguageTag<std::string>(status);
+  if (U_FAILURE(status) || !parseTag(tag)) return icu::Locale("en", "US");
   return locale;
 }
 
@@ -48,6 +53,17 @@ icu::Locale localeFor(std::string_view tag) {
 }
 
 }  // namespace
+
+std::optional<std::string> languageTagOfLocaleName(std::string_view name) {
+  name = name.substr(0, name.find_first_of(".@"));
+  if (name.empty() || name == "C" || name == "POSIX") return std::nullopt;
+  std::string tag(name);
+  for (char& c : tag) {
+    if (c == '_') c = '-';
+  }
+  if (!parseTag(tag)) return std::nullopt;
+  return tag;
+}
 
 IcuLocaleService::IcuLocaleService() : locale_(processLocale()) {}
 

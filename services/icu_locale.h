@@ -55,4 +55,8 @@ class IcuLocaleService final : public LocaleService {
   std::unique_ptr<icu::Calendar> calendar_;
 };
 
+// The BCP 47 tag of a POSIX locale name as LANG holds it ("de_DE.UTF-8@euro" is "de-DE"), when ICU
+// reads all of it; none for "C", "POSIX" and any text that names no language ("xxxxxxxxxxxxxxxxxxxxxx").
+std::optional<std::string> languageTagOfLocaleName(std::string_view name);
+
 }  // namespace cambrel

@@ -5,6 +5,7 @@
 #include "host/page_storage.h"
 #include "host/record_copy.h"
 #include "host/screen_snapshot.h"
+#include "services/icu_locale.h"
 
 #include <cstdio>
 #include <utility>
@@ -112,12 +113,6 @@ void onProbeMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, g
   if (text) static_cast<GtkShell*>(shell)->options().onProbe(text);
 }
 
-// The C and POSIX locales ("C", "C.UTF-8", "POSIX") name no language.
-bool namesNoLanguage(std::string_view locale) {
-  const std::string_view name = locale.substr(0, locale.find_first_of(".@"));
-  return name == "C" || name == "POSIX";
-}
-
 std::string dataFolder(const char* base, const std::string& identifier) {
   g_autofree char* path = g_build_filename(base, identifier.c_str(), nullptr);
   return path;
@@ -162,10 +157,10 @@ void GtkShell::createContext() {
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   webContext_ = webkit_web_context_new_with_website_data_manager(manager);
   webkit_web_context_set_cache_model(webContext_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  // The web view would report the language "C" there, which formats 1236.5 without its grouping;
-  // English (United States) is what the C locale shows elsewhere too.
+  // The web view would report the language "C" there, which formats 1236.5 without its grouping,
+  // or a LANG that names no language at all; English (United States) is what the terminal shows then.
   const gchar* const* languages = g_get_language_names();
-  if (languages && languages[0] && namesNoLanguage(languages[0])) {
+  if (languages && languages[0] && !languageTagOfLocaleName(languages[0])) {
     const gchar* english[] = {"en-US", nullptr};
     webkit_web_context_set_preferred_languages(webContext_, english);
   }
