@@ -21,15 +21,9 @@ bool listed(const std::vector<std::string>& list, std::string_view code) {
   return std::find(list.begin(), list.end(), code) != list.end();
 }
 
-constexpr std::int64_t kDayMs = 86400000;
-
-// A time stamp more than a day ahead of the clock is no time a table was made: such a table counts
-// as made at `instead`, or a table dated 2099 would refuse every correct one after it.
-std::optional<std::int64_t> plausibleTime(const std::string& updatedAt, std::int64_t now, std::int64_t instead) {
-  const auto at = parseTimestamp(updatedAt);
-  if (at && *at > now + kDayMs) return instead;
-  return at;
-}
+// A stamp this far ahead of the clock is no time a table was made, or the clock is wrong: either
+// way it says nothing about what is newer. The slack leaves room for a clock a little behind.
+constexpr std::int64_t kClockSlackMs = 5 * 60000;
 
 }  // namespace
 
@@ -106,7 +100,11 @@ void AppStore::restoreState(const std::optional<std::string>& copy, bool preferC
   const bool storageLacks = !text || record.outcome == RestoreOutcome::Unreadable;
   if (copy && copy != text && (storageLacks || preferCopy)) {
     RestoredRecord fromCopy = readRecord(copy, *state_);
-    if (fromCopy.outcome == RestoreOutcome::Restored) record = std::move(fromCopy);
+    // A newer copy that parses but holds fields of the wrong form would start from defaults and
+    // overwrite a healthy record at the next key: it wins only when it restores at least as much.
+    if (fromCopy.outcome == RestoreOutcome::Restored && (storageLacks || fromCopy.restored >= record.restored)) {
+      record = std::move(fromCopy);
+    }
   }
   switch (record.outcome) {
     case RestoreOutcome::Unreadable: return;
@@ -115,21 +113,17 @@ void AppStore::restoreState(const std::optional<std::string>& copy, bool preferC
     case RestoreOutcome::Restored: break;
   }
   record.state.status = RefreshStatus::Idle;
-  // When a table dated far ahead was fetched is not saved; the last check is the latest it can have been.
-  const std::int64_t now = services_.clock.nowMs();
-  if (auto at = parseTimestamp(record.state.rates->updatedAt); at && *at > now + kDayMs) {
-    futureTable_ = {record.state.rates, std::min(record.state.lastChecked, now)};
-  }
   commit(std::move(record.state), /*save=*/false);
 }
 
 bool AppStore::isNewerOrSame(const RatesDocument& fetched, const RatesDocument& held, std::int64_t now) const {
-  const auto fetchedAt = plausibleTime(fetched.updatedAt, now, now);
+  const auto fetchedAt = parseTimestamp(fetched.updatedAt);
   if (!fetchedAt) return false;
-  const auto heldAt = futureTable_.first.get() == &held ? std::optional(futureTable_.second)
-                                                          : plausibleTime(held.updatedAt, now, std::int64_t{0});
-  // A held table whose time cannot be read would otherwise never be replaced, so any readable time beats it.
-  return !heldAt || *fetchedAt >= *heldAt;
+  // A held table dated 2099, or one from a clock set back a year, would otherwise refuse every
+  // correct table after it; one whose time cannot be read likewise.
+  const auto heldAt = parseTimestamp(held.updatedAt);
+  if (!heldAt || *heldAt > now + kClockSlackMs) return true;
+  return *fetchedAt >= *heldAt;
 }
 
 void AppStore::press(std::string_view key) {
@@ -224,7 +218,9 @@ void AppStore::refreshRates(bool force, std::function<void()> done) {
   const AppState& state = *state_;
   const std::int64_t now = services_.clock.nowMs();
   // The test and the setting of "loading" happen with no wait between, so one check runs at a time.
-  if (state.status == RefreshStatus::Loading || (!force && now - state.lastChecked < kRefreshIntervalMs)) {
+  // A last check ahead of the clock (the clock ran ahead, then was put right) is long ago.
+  const bool checkedLately = state.lastChecked <= now && now - state.lastChecked < kRefreshIntervalMs;
+  if (state.status == RefreshStatus::Loading || (!force && checkedLately)) {
     if (done) done();
     return;
   }
@@ -246,7 +242,6 @@ void AppStore::refreshRates(bool force, std::function<void()> done) {
         const std::int64_t now = store.services_.clock.nowMs();
         if (store.isNewerOrSame(*result, *next.rates, now)) {
           next.rates = std::make_shared<const RatesDocument>(std::move(result).value());
-          if (auto at = parseTimestamp(next.rates->updatedAt); at && *at > now + kDayMs) store.futureTable_ = {next.rates, now};
         }
         next.status = RefreshStatus::Idle;
       } else {

@@ -62,7 +62,7 @@ class AppStore {
   // Reads the saved record once, at start-up, and merges it over the defaults; notifies, never saves.
   // `copy` is the host's copy of the record: it stands in when storage holds none or one that cannot
   // be read (which is then kept as the backup), and replaces a readable one when `preferCopy` says
-  // it was written later.
+  // it was written later and it restores at least as many fields.
   void restoreState(const std::optional<std::string>& copy = std::nullopt, bool preferCopy = false);
 
   // Keypad editing with the fresh rule; "=" replaces a calculation by its rounded result.
@@ -131,8 +131,6 @@ class AppStore {
   StateWriter writer_;
   // The unusable record found at start-up, kept under kBackupKey before the first save replaces it.
   std::optional<std::string> pendingBackup_;
-  // A held table dated more than a day ahead of the clock, with the time it counts as made.
-  std::pair<RatesDocumentPtr, std::int64_t> futureTable_;
   std::function<void(std::string_view)> saveWatcher_;
   bool storageFailed_ = false;
   bool hostCopyFailed_ = false;

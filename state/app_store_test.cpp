@@ -199,13 +199,15 @@ TEST_F(StoreTest, ATableWhoseTimeCannotBeReadIsReplacedByAnyReadableOne) {
   EXPECT_EQ(store().getState()->rates->updatedAt, "2020-01-01T00:00:00.000Z");
 }
 
-TEST_F(StoreTest, WithTheClockSetBackOnlyForcedChecksRun) {
+TEST_F(StoreTest, WithTheClockSetBackTheLastCheckIsLongAgo) {
   doubles_.storage.write(kStateKey, R"({"state":{"lastChecked":1793620800000},"version":1})");
   store().restoreState();
   doubles_.clock.set(1793620800000 - 3600000);
   store().refreshRates(false);
-  EXPECT_EQ(doubles_.http.requests().size(), 0u);
-  doubles_.clock.set(1793620800000 + kRefreshIntervalMs);
+  EXPECT_EQ(doubles_.http.requests().size(), 1u);
+  EXPECT_TRUE(doubles_.http.respond(503, "busy"));
+  // The check just made counts from the clock as it is now.
+  doubles_.clock.set(1793620800000 - 3600000 + 60000);
   store().refreshRates(false);
   EXPECT_EQ(doubles_.http.requests().size(), 1u);
 }

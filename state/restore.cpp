@@ -128,37 +128,47 @@ std::optional<bool> readBool(const Json& value) {
   return value.get<bool>();
 }
 
-// A shallow merge: each field present and of its form replaces the default whole.
-AppState merge(const Json& saved, const AppState& defaults) {
+// A shallow merge: each field present and of its form replaces the default whole; `restored` counts them.
+AppState merge(const Json& saved, const AppState& defaults, int& restored) {
   AppState state = defaults;
   const auto field = [&](const char* name) -> const Json* {
     auto it = saved.find(name);
     return it == saved.end() ? nullptr : &*it;
   };
+  const auto took = [&restored](bool taken) {
+    restored += taken ? 1 : 0;
+    return taken;
+  };
   if (const Json* v = field("currencies")) {
-    if (auto list = readCurrencies(*v)) state.currencies = std::move(list);
+    if (auto list = readCurrencies(*v); took(list != nullptr)) state.currencies = std::move(list);
   }
   if (const Json* v = field("active")) {
-    if (auto code = readCode(*v)) state.active = std::move(*code);
+    if (auto code = readCode(*v); took(code.has_value())) state.active = std::move(*code);
   }
   if (const Json* v = field("expr")) {
-    if (auto text = readExpression(*v)) state.expr = std::move(*text);
+    if (auto text = readExpression(*v); took(text.has_value())) state.expr = std::move(*text);
   }
   if (const Json* v = field("rates")) {
-    if (auto document = ratesDocumentFromJson(*v)) state.rates = std::make_shared<const RatesDocument>(std::move(*document));
+    if (auto document = ratesDocumentFromJson(*v); took(document.has_value())) state.rates = std::make_shared<const RatesDocument>(std::move(*document));
   }
   if (const Json* v = field("lastChecked")) {
-    if (auto time = readTime(*v)) state.lastChecked = *time;
+    if (auto time = readTime(*v); took(time.has_value())) state.lastChecked = *time;
   }
-  if (const Json* v = field("keypadOpen")) state.keypadOpen = readBool(*v).value_or(state.keypadOpen);
+  if (const Json* v = field("keypadOpen")) {
+    if (auto on = readBool(*v); took(on.has_value())) state.keypadOpen = *on;
+  }
   if (const Json* v = field("adjustments")) {
-    if (auto map = readAdjustments(*v)) state.adjustments = std::move(map);
+    if (auto map = readAdjustments(*v); took(map != nullptr)) state.adjustments = std::move(map);
   }
   if (const Json* v = field("history")) {
-    if (auto list = readHistory(*v)) state.history = std::move(list);
+    if (auto list = readHistory(*v); took(list != nullptr)) state.history = std::move(list);
   }
-  if (const Json* v = field("keepHistory")) state.keepHistory = readBool(*v).value_or(state.keepHistory);
-  if (const Json* v = field("haptics")) state.haptics = readBool(*v).value_or(state.haptics);
+  if (const Json* v = field("keepHistory")) {
+    if (auto on = readBool(*v); took(on.has_value())) state.keepHistory = *on;
+  }
+  if (const Json* v = field("haptics")) {
+    if (auto on = readBool(*v); took(on.has_value())) state.haptics = *on;
+  }
 
   // The active currency is always listed; a saved one from another list does not come along.
   const auto& list = *state.currencies;
@@ -196,7 +206,7 @@ RestoredRecord readRecord(const std::optional<std::string>& text, const AppState
         record.keepBackup = true;
       } else if (saved != parsed.end() && saved->is_object()) {
         record.outcome = RestoreOutcome::Restored;
-        record.state = merge(*saved, defaults);
+        record.state = merge(*saved, defaults, record.restored);
       } else {
         record.keepBackup = true;
       }

@@ -65,6 +65,8 @@ struct RestoredRecord {
   AppState state;
   // The stored text held something that this program cannot use and the next save would destroy.
   bool keepBackup = false;
+  // How many saved fields were of their form and taken: what a record is worth against another.
+  int restored = 0;
 };
 
 // `text` is what storage holds under kStateKey, none when it holds nothing.

@@ -68,6 +68,12 @@ class Session {
     } else if (auto parts = scenario.find("recordBuild"); parts != scenario.end()) {
       doubles_.storage.write(kStateKey, buildText(*parts));
     }
+    if (auto name = scenario.find("copy"); name != scenario.end()) {
+      copy_ = table.at("records").at(name->get<std::string>()).dump();
+    } else if (auto text = scenario.find("copyText"); text != scenario.end()) {
+      copy_ = text->get<std::string>();
+    }
+    preferCopy_ = scenario.value("preferCopy", false);
     restore_ = scenario.value("restore", true);
     start();
   }
@@ -76,7 +82,7 @@ class Session {
     if (unsubscribe_) unsubscribe_();
     store_.reset();
     store_ = std::make_unique<AppStore>(doubles_.with(locale_));
-    if (restore_) store_->restoreState();
+    if (restore_) store_->restoreState(copy_, preferCopy_);
     unsubscribe_ = store_->subscribe([this](const StatePtr&, const StatePtr&) { ++updates_; });
   }
 
@@ -224,6 +230,8 @@ class Session {
   std::unique_ptr<AppStore> store_;
   AppStore::Unsubscribe unsubscribe_;
   bool restore_ = true;
+  std::optional<std::string> copy_;
+  bool preferCopy_ = false;
   int updates_ = 0;
   std::optional<std::string> toast_;
   bool haptic_ = false;

@@ -110,6 +110,9 @@ class Session {
     } else if (scenario.recordBuild !== undefined) {
       this.services.storage.setItem('cambrel', buildText(scenario.recordBuild));
     }
+    if (scenario.copy !== undefined) this.copy = JSON.stringify(table.records[scenario.copy]);
+    else if (scenario.copyText !== undefined) this.copy = scenario.copyText;
+    this.preferCopy = scenario.preferCopy ?? false;
     this.restore = scenario.restore ?? true;
     this.updates = 0;
     this.toast = null;
@@ -119,7 +122,7 @@ class Session {
   start() {
     this.unsubscribe?.();
     this.store = core.createStore({ locale: 'en-US' });
-    if (this.restore) this.store.restoreState();
+    if (this.restore) this.store.restoreState({ copy: this.copy ?? null, preferCopy: this.preferCopy });
     this.unsubscribe = this.store.subscribe(() => {
       this.updates += 1;
     });
