@@ -4,6 +4,9 @@
 #include "host/permission_table.h"
 #include "host/url_to_open.h"
 
+#include <atomic>
+#include <memory>
+
 namespace cambrel::host {
 
 using nlohmann::json;
@@ -64,9 +67,16 @@ Plugin openerPlugin() {
 
 Plugin processPlugin() {
   return {"process", "", [](CommandRouter& router, PluginServices& services) {
-            router.handle("plugin:process|restart", [&platform = services.platform](const json&, Respond respond) {
-              // Returns only when the new process could not be started.
-              if (auto error = platform.restart()) respond(CommandReply::failure(*error));
+            // Five calls at once would start five programs on one data folder: once a restart is under
+            // way, later calls do nothing, as the process is about to end.
+            auto underWay = std::make_shared<std::atomic<bool>>(false);
+            router.handle("plugin:process|restart", [&platform = services.platform, underWay](const json&, Respond respond) {
+              if (underWay->exchange(true)) return;
+              // Returns only when the new process could not be started; another try may then run.
+              if (auto error = platform.restart()) {
+                *underWay = false;
+                respond(CommandReply::failure(*error));
+              }
             });
           }};
 }

@@ -98,6 +98,24 @@ TEST(ClipboardWrite, WritesPlainTextOfBoundedSize) {
   }
 }
 
+TEST(Plugins, ARestartThatFailedMayBeTriedAgain) {
+  FakePlatform platform;
+  platform.restartError = "Failed to restart: no such file";
+  cambrel::host::ResourceTable resources;
+  const cambrel::updater::UpdaterSettings updater;
+  cambrel::host::Workers workers(platform);
+  cambrel::host::PluginServices services{platform, resources, updater, workers};
+  CommandRouter router(InvokeKey::fromText("k"), PermissionTable::forMainWindow());
+  cambrel::host::processPlugin().install(router, services);
+  std::vector<CommandReply> replies;
+  for (int i = 0; i < 2; ++i) {
+    router.dispatch({"plugin:process|restart", "k", json::object(), "main"}, [&](CommandReply r) { replies.push_back(r); });
+  }
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_FALSE(replies[0].ok);
+  EXPECT_EQ(platform.restarts, 2);
+}
+
 TEST(Plugins, InstallTheCommandsThePageUses) {
   FakePlatform platform;
   cambrel::host::ResourceTable resources;
@@ -117,8 +135,9 @@ TEST(Plugins, InstallTheCommandsThePageUses) {
   EXPECT_TRUE(call("plugin:opener|open_url", {{"url", "https://example.com"}})->ok);
   EXPECT_EQ(platform.opened, std::vector<std::string>{"https://example.com"});
 
-  // A successful restart ends the process, so the page gets no answer.
-  EXPECT_FALSE(call("plugin:process|restart", json::object()).has_value());
+  // A successful restart ends the process, so the page gets no answer; calls while it is under way
+  // start nothing more.
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(call("plugin:process|restart", json::object()).has_value());
   EXPECT_EQ(platform.restarts, 1);
 
   EXPECT_TRUE(call("plugin:clipboard|write_text", {{"text", "5"}})->ok);

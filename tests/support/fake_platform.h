@@ -23,6 +23,7 @@ struct FakePlatform : Platform {
   std::vector<std::pair<std::uint32_t, std::string>> pageCalls;
   std::vector<std::pair<std::string, std::vector<std::string>>> installers;
   std::optional<std::string> installerError;
+  std::optional<std::string> restartError;  // what restart() answers
   std::vector<std::string> installedBytes;  // what the package it was given held when it ran
 
   std::optional<std::string> openWithDefaultHandler(const std::string& url) override {
@@ -31,7 +32,7 @@ struct FakePlatform : Platform {
   }
   std::optional<std::string> restart() override {
     ++restarts;
-    return std::nullopt;
+    return restartError;
   }
   void startDragging() override { ++drags; }
   void toggleMaximize() override { ++toggles; }
