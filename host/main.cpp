@@ -1,9 +1,10 @@
-// The shipped executable. Without arguments it opens the window; with arguments it answers in the
-// terminal (--help, --version, calc, rates) and never touches GTK, WebKit or a display.
+// The shipped executable. Without arguments it opens the window, a module it loads only then; with
+// arguments it answers in the terminal (--help, --version, calc, rates) and never loads GTK, WebKit
+// or anything else of the window's.
 #include "cli/command_line.h"
 #include "host/build_settings.h"
 #include "host/record_copy.h"
-#include "host/run_host.h"
+#include "host/window/open_window.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -12,8 +13,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-  if (argc <= 1) return cambrel::host::runHost();
   namespace host = cambrel::host;
+  if (argc <= 1) return host::window::openWindow(host::window::installedWindowModule(), 0, argv + 1);
   cambrel::cli::Environment environment;
   environment.readRecord = [] {
     return host::readRecordCopy(host::recordCopyPath(host::dataFolderOf(host::settings::kIdentifier)));

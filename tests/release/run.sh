@@ -49,6 +49,10 @@ check "the package installs the updater's module where the program opens it" \
   test -f "$work/root/usr/lib/cambrel/cambrel-updater.so"
 check "the program does not load the updater's libraries at start" bash -c \
   "! ldd '$work/root/usr/bin/cambrel' | grep -E '^\s*lib(curl|zip|ssh2|ldap)'"
+check "the package installs the window's module where the program opens it" \
+  test -f "$work/root/usr/lib/cambrel/cambrel-window.so"
+check "the program loads neither the toolkit nor the web view until a window is wanted" bash -c \
+  "! ldd '$work/root/usr/bin/cambrel' | grep -E '^\s*lib(gtk|gdk|webkit2gtk|javascriptcoregtk|soup|curl|zip|sqlite3|brotli)'"
 for size in 16 24 32 48 64 128 256; do
   check "the ${size}px icon is a ${size}×${size} PNG" bash -c \
     "file '$work/root/usr/share/icons/hicolor/${size}x${size}/apps/cambrel.png' | grep -q 'PNG image data, $size x $size'"
@@ -120,7 +124,7 @@ declare -A library=(
 )
 # The C and C++ runtimes are the operating system's own, not shipped with the program.
 runtime="libc libm libstdc++ libgcc_s ld-linux-x86-64"
-for soname in $(readelf -d build/native/host/cambrel build/native/lib/cambrel/cambrel-updater.so |
+for soname in $(readelf -d build/native/host/cambrel build/native/lib/cambrel/cambrel-window.so build/native/lib/cambrel/cambrel-updater.so |
                 sed -n 's/.*Shared library: \[\(.*\)\.so.*/\1/p' | sort -u); do
   case " $runtime " in *" $soname "*) continue ;; esac
   name=${library[$soname]:-}
