@@ -39,7 +39,7 @@ std::string padRight(const std::string& text, std::size_t width) {
 // "Rates from 3 hours ago · Exchange Rate API", and "(built-in table)" when no saved table was read.
 std::string ratesLine(const AppState& state, LocaleService& locale, std::int64_t nowMs) {
   const RatesDocument& rates = *state.rates;
-  std::string line = "Rates from " + relativeAge(rates.updatedAt, nowMs, locale).value_or(std::string(kDash));
+  std::string line = "Rates from " + ratesAge(state, locale, nowMs);
   if (rates.source && !rates.source->empty()) line += " \u00B7 " + terminalSafe(*rates.source);
   if (state.rates == builtInRates()) line += " (built-in table)";
   return line;
@@ -103,24 +103,40 @@ std::size_t displayWidth(std::string_view text) {
   return width;
 }
 
-Reply answerCalc(const CalcRequest& request, const AppState& state, LocaleService& locale, std::int64_t nowMs) {
-  Reply reply;
+Result<Conversion> convertRequest(const CalcRequest& request, const AppState& state) {
   const RatesTable effective = effectiveRatesOf(state);
   // A code the user names must be in the table; a code of the user's own list that a newer table
   // dropped shows a dash, as its row in the window does.
   for (const std::string& code : request.to) {
-    if (!effective->find(code)) return Reply{1, {}, unknownCurrency(code)};
+    if (!effective->find(code)) return Error{unknownCurrency(code)};
   }
-  if (!request.from.empty() && !effective->find(request.from)) return Reply{1, {}, unknownCurrency(request.from)};
+  if (!request.from.empty() && !effective->find(request.from)) return Error{unknownCurrency(request.from)};
 
   const auto value = evaluate(request.expression);
-  if (!value) return Reply{1, {}, terminalSafe(value.error().message) + "\n"};
+  if (!value) return Error{terminalSafe(value.error().message) + "\n"};
 
-  const std::string from = request.from.empty() ? state.active : request.from;
+  Conversion conversion{request.from.empty() ? state.active : request.from, *value, {}};
   const std::vector<std::string>& targets = request.to.empty() ? *state.currencies : request.to;
+  for (const std::string& code : targets) {
+    conversion.amounts.push_back({code, convert(*value, conversion.from, code, *effective)});
+  }
+  return conversion;
+}
 
+std::string ratesAge(const AppState& state, LocaleService& locale, std::int64_t nowMs) {
+  return relativeAge(state.rates->updatedAt, nowMs, locale).value_or(std::string(kDash));
+}
+
+Reply answerCalc(const CalcRequest& request, const AppState& state, LocaleService& locale, std::int64_t nowMs) {
+  Reply reply;
+  const auto conversion = convertRequest(request, state);
+  if (!conversion) return Reply{1, {}, conversion.error().message};
+  const RatesTable effective = effectiveRatesOf(state);
+  const std::string& from = conversion->from;
+  const auto* value = &conversion->value;
+  const std::vector<std::string>& targets = request.to.empty() ? *state.currencies : request.to;
   std::vector<std::pair<std::string, std::optional<Decimal>>> amounts;
-  for (const std::string& code : targets) amounts.emplace_back(code, convert(*value, from, code, *effective));
+  for (const auto& [code, amount] : conversion->amounts) amounts.emplace_back(code, amount);
 
   if (request.json) {
     Json out = Json::object();

@@ -3,12 +3,16 @@
 // formatAmount and relativeAge. It reads nothing and writes nothing; the caller prints the texts.
 #pragma once
 
+#include "base/result.h"
 #include "cli/options.h"
+#include "engine/decimal.h"
 #include "services/locale.h"
 #include "state/app_state.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace cambrel::cli {
 
@@ -19,6 +23,25 @@ struct Reply {
   std::string out;
   std::string err;
 };
+
+// A request worked out against the user's record: the expression's value in `from` and its amount in
+// each target currency (none for a code of the user's list that the table no longer holds).
+struct Conversion {
+  struct Amount {
+    std::string code;
+    std::optional<Decimal> amount;
+  };
+  std::string from;
+  Decimal value;
+  std::vector<Amount> amounts;
+};
+
+// The error is the one-line message calc prints (with its newline): an unknown currency or the
+// evaluator's own words.
+Result<Conversion> convertRequest(const CalcRequest& request, const AppState& state);
+
+// "3 hours ago", the age of the table in use, or a dash when it has no readable time.
+std::string ratesAge(const AppState& state, LocaleService& locale, std::int64_t nowMs);
 
 // One line per target currency, amounts right-aligned in the user's locale:
 //      138.00 USD

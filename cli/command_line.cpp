@@ -3,56 +3,14 @@
 #include "base/version.h"
 #include "cli/answers.h"
 #include "cli/options.h"
+#include "cli/saved_record.h"
 #include "services/icu_locale.h"
-#include "services/services.h"
-#include "state/app_store.h"
 
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
 namespace cambrel::cli {
-namespace {
-
-// The saved record as the store's storage: reads give the record, writes are refused, so that the
-// store's restore runs exactly as in the window and nothing can reach the disk.
-class RecordStorage final : public Storage {
- public:
-  explicit RecordStorage(std::optional<std::string> record) : record_(std::move(record)) {}
-  std::optional<std::string> read(std::string_view key) override {
-    if (key != kStateKey) return std::nullopt;
-    return record_;
-  }
-  bool write(std::string_view, std::string_view) override { return false; }
-
- private:
-  std::optional<std::string> record_;
-};
-
-// The terminal asks no relay and copies nothing; these answer the store should it ever ask.
-class NoHttp final : public HttpClient {
- public:
-  void get(const std::string&, Done done) override { done(Error{"no network in the terminal"}); }
-};
-class NoClipboard final : public Clipboard {
- public:
-  void writeText(const std::string&, Done done) override { done(false); }
-};
-class FixedClock final : public Clock {
- public:
-  explicit FixedClock(std::int64_t nowMs) : now_(nowMs) {}
-  std::int64_t nowMs() override { return now_; }
-
- private:
-  std::int64_t now_;
-};
-class SilentConsole final : public Console {
- public:
-  void error(std::string_view) override {}
-  void warning(std::string_view) override {}
-};
-
-}  // namespace
 
 std::string usageSynopsis() {
   return "Usage: cambrel [--help | --version]\n"
@@ -116,14 +74,8 @@ int runCommandLine(const std::vector<std::string>& args, const Environment& envi
   }
 
   IcuLocaleService locale(environment.localeTag);
-  RecordStorage storage(environment.readRecord ? environment.readRecord() : std::nullopt);
-  NoHttp http;
-  FixedClock clock(environment.nowMs);
-  NoClipboard clipboard;
-  SilentConsole console;
-  AppStore store(Services{storage, http, clock, clipboard, console, locale});
-  store.restoreState();
-  const AppState& state = *store.getState();
+  const SavedRecord record(environment.readRecord ? environment.readRecord() : std::nullopt, locale, environment.nowMs);
+  const AppState& state = record.state();
 
   const Reply reply = std::visit(
       [&](const auto& r) -> Reply {
