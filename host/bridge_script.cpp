@@ -34,14 +34,29 @@ constexpr std::string_view kBridge = R"js((() => {
   const defineProperty = Object.defineProperty;
   const freeze = Object.freeze;
 
+  // Opening a link needs the user's hand in the page: a real click or key press within the last
+  // second. isTrusted cannot be forged, and this listener runs before any the page adds to window.
+  const clock = window.performance;
+  const nowOf = Performance.prototype.now;
+  let activatedAt = -Infinity;
+  const activated = (event) => {
+    if (event.isTrusted) activatedAt = apply(nowOf, clock, []);
+  };
+  for (const type of ["pointerdown", "click", "keydown"]) window.addEventListener(type, activated, { capture: true, passive: true });
+  const needsActivation = "plugin:opener|open_url";
+
   const failed = (error) => new PromiseOf((resolve, reject) => reject(error));
   const errorText = (error) => toText(error !== null && typeof error === "object" && "message" in error ? error.message : error);
 
   const invoke = (name, args = {}) => {
     let text;
     try {
+      const command = toText(name);
+      if (command === needsActivation && !(apply(nowOf, clock, []) - activatedAt <= 1000)) {
+        return failed("Opening a link needs a click or a key press");
+      }
       const argsText = stringify(args ?? {});
-      text = key + "\n" + stringify(toText(name)) + "\n" + (typeof argsText === "string" ? argsText : "{}");
+      text = key + "\n" + stringify(command) + "\n" + (typeof argsText === "string" ? argsText : "{}");
     } catch (error) {
       return failed(errorText(error));
     }

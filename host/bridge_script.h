@@ -16,6 +16,7 @@ inline constexpr std::string_view kCommandHandler = "cambrelInvoke";
 // The bridge posts each command as "<key>\n<name as a JSON string>\n<JSON args>" to the kCommandHandler
 // message handler and reads the reply text {"ok", "value"}: the result, or the error it rejects with. It
 // does nothing in a document of any other origin than `origin`, and in any document that is not HTML.
+// It refuses "plugin:opener|open_url" unless a real click or key press came within the last second.
 std::string bridgeScript(std::string_view origin, const InvokeKey& key);
 
 // Defines the frozen `cambrelSettings` ({ ratesUrl }) that the page reads at start: the deployment settings

@@ -33,7 +33,13 @@ bool inOpenerScope(std::string_view url) {
   return false;
 }
 
-CommandReply openUrl(const json& args, Platform& platform) {
+bool OpenerPace::admit(Clock::time_point now) {
+  if (last_ && now < *last_ + kGap) return false;
+  last_ = now;
+  return true;
+}
+
+CommandReply openUrl(const json& args, Platform& platform, OpenerPace& pace, OpenerPace::Clock::time_point now) {
   if (!args.is_object() || !args.contains("url") || !args["url"].is_string()) {
     return invalidArgument("open_url", "url", "a text");
   }
@@ -43,8 +49,19 @@ CommandReply openUrl(const json& args, Platform& platform) {
   }
   Result<std::string> url = urlToOpen(args["url"].get<std::string>());
   if (!url) return CommandReply::failure(url.error().message);
+  if (!pace.admit(now)) return CommandReply::failure("Links are opened at most one a second");
   if (auto error = platform.openWithDefaultHandler(*url)) return CommandReply::failure(*error);
   return CommandReply::success();
+}
+
+bool isCopiedAmount(std::string_view text) {
+  const auto digits = [](std::string_view part) {
+    return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (text.starts_with('-')) text.remove_prefix(1);
+  const std::size_t point = text.find('.');
+  if (point == std::string_view::npos) return digits(text);
+  return digits(text.substr(0, point)) && digits(text.substr(point + 1));
 }
 
 CommandReply writeClipboardText(const json& args, Platform& platform) {
@@ -53,14 +70,16 @@ CommandReply writeClipboardText(const json& args, Platform& platform) {
   }
   const std::string& text = args["text"].get_ref<const std::string&>();
   if (text.size() > kMaxClipboardText) return CommandReply::failure("The text is too long for the clipboard");
+  if (!isCopiedAmount(text)) return CommandReply::failure("Only an amount can be copied");
   if (auto error = platform.writeClipboard(text)) return CommandReply::failure(*error);
   return CommandReply::success();
 }
 
 Plugin openerPlugin() {
   return {"opener", linkClickScript(), [](CommandRouter& router, PluginServices& services) {
-            router.handle("plugin:opener|open_url", [&platform = services.platform](const json& args, Respond respond) {
-              respond(openUrl(args, platform));
+            auto pace = std::make_shared<OpenerPace>();
+            router.handle("plugin:opener|open_url", [&platform = services.platform, pace](const json& args, Respond respond) {
+              respond(openUrl(args, platform, *pace));
             });
           }};
 }

@@ -10,6 +10,7 @@
 #include "host/updater/updater_settings.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -41,12 +42,29 @@ CommandReply invalidArgument(std::string_view command, std::string_view name, st
 // The resource id a command names in args[name]: a non-negative integer, or none.
 std::optional<std::uint64_t> resourceIdArgument(const nlohmann::json& args, std::string_view name);
 
-// "plugin:opener|open_url" with { url, with }.
-CommandReply openUrl(const nlohmann::json& args, Platform& platform);
+// At most one address a second goes to the desktop, so that a page gone wrong cannot open twenty
+// browser tabs; the bridge also refuses to ask without a click or key press in the page.
+class OpenerPace {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr Clock::duration kGap = std::chrono::seconds(1);
+  // Whether an address may be opened at `now`; one admitted starts the next gap.
+  bool admit(Clock::time_point now);
+
+ private:
+  std::optional<Clock::time_point> last_;
+};
+
+// "plugin:opener|open_url" with { url, with }: an address refused by the rules or the pace is never
+// handed on, and a refused one does not count against the pace.
+CommandReply openUrl(const nlohmann::json& args, Platform& platform, OpenerPace& pace,
+                     OpenerPace::Clock::time_point now = OpenerPace::Clock::now());
 
 // "plugin:clipboard|write_text" with { text }: the page's only way to the clipboard, and it only writes,
-// so page script never sees what another program copied.
+// so page script never sees what another program copied. It takes an amount as the copy makes it
+// ("-1234.5"), so nothing copied can carry control characters into a terminal it is pasted into.
 inline constexpr std::size_t kMaxClipboardText = 64 * 1024;
+bool isCopiedAmount(std::string_view text);
 CommandReply writeClipboardText(const nlohmann::json& args, Platform& platform);
 
 // The opener, with its click handler for page links.

@@ -50,7 +50,8 @@ TEST(OpenUrl, HandsAddressesInScopeToTheDesktopAndNothingElse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.dump());
     FakePlatform platform;
-    const CommandReply r = cambrel::host::openUrl(c.args, platform);
+    cambrel::host::OpenerPace pace;
+    const CommandReply r = cambrel::host::openUrl(c.args, platform, pace);
     EXPECT_EQ(r.ok, c.ok);
     if (c.ok) {
       ASSERT_EQ(platform.opened.size(), 1u);
@@ -64,10 +65,42 @@ TEST(OpenUrl, HandsAddressesInScopeToTheDesktopAndNothingElse) {
 
 TEST(OpenUrl, HandsTheDesktopOnlyTheCheckedAddress) {
   FakePlatform platform;
-  EXPECT_TRUE(cambrel::host::openUrl({{"url", "mailto:a@example.com?attach=/etc/passwd&subject=Hi"}}, platform).ok);
-  EXPECT_FALSE(cambrel::host::openUrl({{"url", std::string("https://example.com/\0x", 22)}}, platform).ok);
-  EXPECT_FALSE(cambrel::host::openUrl({{"url", "https://example.com/\n"}}, platform).ok);
+  cambrel::host::OpenerPace pace;
+  EXPECT_TRUE(cambrel::host::openUrl({{"url", "mailto:a@example.com?attach=/etc/passwd&subject=Hi"}}, platform, pace).ok);
+  pace = {};
+  EXPECT_FALSE(cambrel::host::openUrl({{"url", std::string("https://example.com/\0x", 22)}}, platform, pace).ok);
+  EXPECT_FALSE(cambrel::host::openUrl({{"url", "https://example.com/\n"}}, platform, pace).ok);
   EXPECT_EQ(platform.opened, std::vector<std::string>{"mailto:a@example.com?subject=Hi"});
+}
+
+TEST(OpenUrl, OpensAtMostOneAddressASecond) {
+  using namespace std::chrono_literals;
+  FakePlatform platform;
+  cambrel::host::OpenerPace pace;
+  const auto start = cambrel::host::OpenerPace::Clock::time_point(100s);
+  const json link = {{"url", "https://example.com/"}};
+  struct {
+    std::chrono::milliseconds at;
+    json args;
+    bool opened;
+  } cases[] = {
+      {0ms, link, true},
+      {1ms, link, false},
+      {999ms, link, false},
+      {1000ms, {{"url", "file:///etc/passwd"}}, false},  // refused by the rules: the next one is still due
+      {1000ms, link, true},
+      {1500ms, link, false},
+      {2000ms, link, true},
+  };
+  std::size_t opened = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at.count());
+    const CommandReply r = cambrel::host::openUrl(c.args, platform, pace, start + c.at);
+    EXPECT_EQ(r.ok, c.opened);
+    opened += c.opened ? 1 : 0;
+    EXPECT_EQ(platform.opened.size(), opened);
+  }
+  EXPECT_EQ(cambrel::host::openUrl(link, platform, pace, start + 2500ms).value, "Links are opened at most one a second");
 }
 
 TEST(ClipboardWrite, WritesPlainTextOfBoundedSize) {
@@ -77,8 +110,22 @@ TEST(ClipboardWrite, WritesPlainTextOfBoundedSize) {
     std::string error;
   } cases[] = {
       {{{"text", "111.66"}}, true, ""},
-      {{{"text", ""}}, true, ""},
+      {{{"text", "-0.01"}}, true, ""},
+      {{{"text", "157494"}}, true, ""},
       {{{"text", std::string(cambrel::host::kMaxClipboardText, '9')}}, true, ""},
+      // What a paste into a terminal could run: escapes, line ends, anything that is not an amount.
+      {{{"text", ""}}, false, "Only an amount can be copied"},
+      {{{"text", "12\x1b[201~rm -rf ~\r"}}, false, "Only an amount can be copied"},
+      {{{"text", "5\r"}}, false, "Only an amount can be copied"},
+      {{{"text", "5\n"}}, false, "Only an amount can be copied"},
+      {{{"text", "1,234.50"}}, false, "Only an amount can be copied"},
+      {{{"text", "1e5"}}, false, "Only an amount can be copied"},
+      {{{"text", "-"}}, false, "Only an amount can be copied"},
+      {{{"text", "1."}}, false, "Only an amount can be copied"},
+      {{{"text", ".5"}}, false, "Only an amount can be copied"},
+      {{{"text", "1.2.3"}}, false, "Only an amount can be copied"},
+      {{{"text", "--1"}}, false, "Only an amount can be copied"},
+      {{{"text", "\xd9\xa1"}}, false, "Only an amount can be copied"},
       {{{"text", std::string(cambrel::host::kMaxClipboardText + 1, '9')}}, false, "The text is too long for the clipboard"},
       {{{"text", 5}}, false, "invalid args `text` for command `write_text`: expected a text"},
       {json::object(), false, "invalid args `text` for command `write_text`: expected a text"},

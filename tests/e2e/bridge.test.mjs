@@ -253,7 +253,11 @@ test("links go to the desktop's browser by the opener's rules; the view never le
       document.body.prepend(a);
     }`);
   const { By } = await import("selenium-webdriver");
-  for (const id of ["blank", "file", "plain", "mail"]) await driver.findElement(By.id(id)).click();
+  // One address a second: the clicks are spaced.
+  for (const id of ["blank", "file", "plain", "mail"]) {
+    await driver.findElement(By.id(id)).click();
+    await sleep(1100);
+  }
   await waitFor(async () => (await env.opened()).length >= 3, { what: "the opened links" });
   await sleep(300);
   assert.deepEqual(await env.opened(), ["https://example.com/blank", "https://example.com/plain", "mailto:someone@example.com"]);
@@ -265,14 +269,18 @@ test("links go to the desktop's browser by the opener's rules; the view never le
   assert.equal(await driver.executeScript("return location.href"), "cambrel://localhost/");
   assert.equal((await env.opened()).length, 3);
 
-  const refused = [
-    [`{ url: "file:///etc/passwd" }`, "Not allowed to open url file:///etc/passwd"],
-    [`{ url: "https://example.com/", with: "xterm" }`, "Opening a url with a named program is not allowed"],
-  ];
-  for (const [args, text] of refused) {
-    assert.deepEqual(await pageCall(driver, `hostBridge.invoke("plugin:opener|open_url", ${args})`), { ok: false, error: text });
-  }
-  assert.equal((await env.opened()).length, 3);
+  // Without a click or a key press in the last second, script opens nothing, however often it asks;
+  // with one, a burst of clicks opens one address a second.
+  const calls = await pageCall(driver, `Promise.all(Array.from({ length: 20 }, (_, i) =>
+    hostBridge.invoke("plugin:opener|open_url", { url: "https://example.com/tab" + i }).then(() => "opened", (e) => e)))`);
+  assert.deepEqual(new Set(calls.value), new Set(["Opening a link needs a click or a key press"]));
+  const blank = await driver.findElement(By.id("blank"));
+  const started = Date.now();
+  await driver.actions().click(blank).click(blank).click(blank).perform();
+  const took = Date.now() - started;
+  await sleep(500);
+  const burst = (await env.opened()).slice(3);
+  assert.ok(burst.length >= 1 && burst.length <= 1 + Math.floor(took / 1000), `${burst.length} opened in ${took} ms`);
 });
 
 test("child frames of the application get no bridge", async () => {
