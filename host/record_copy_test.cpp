@@ -71,7 +71,9 @@ TEST(RecordCopy, AnythingThatFailsToReadIsNoCopy) {
     EXPECT_TRUE(std::filesystem::is_symlink(link));
   }
   // Root reads any file whatever its mode; anyone else is refused.
-  if (::geteuid() != 0) EXPECT_EQ(readRecordCopy(folder / "locked"), std::nullopt);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(readRecordCopy(folder / "locked"), std::nullopt);
+  }
 }
 
 TEST(RecordCopy, DataFolderFollowsXdg) {
