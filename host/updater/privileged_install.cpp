@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace cambrel::updater {
@@ -101,8 +102,67 @@ Result<std::string> installVerifiedPackage(const PrivilegedInstallRequest& reque
   if (!verified) return verified.error();
   auto kind = detectInstallerKind(*copied);
   if (!kind || *kind != InstallerKind::Deb) return Error{"the update is not a Debian package"};
+  // The signature says which release the maker meant; the control data says what dpkg would install.
+  // A package of another name, or at another version (a downgrade signed long ago), is refused.
+  auto control = readDebControl(*copy);
+  if (!control) return control.error();
+  if (control->package != kPackageName) return Error{"the update is the package " + control->package + ", not " + std::string(kPackageName)};
+  const auto inside = parseSemVer(control->version);
+  if (control->version != withoutOneV(request.version) || !inside || compare(*inside, *installed) <= 0) {
+    return Error{"the update holds version " + control->version + ", not the signed " + std::string(withoutOneV(request.version))};
+  }
   if (auto error = settings.runDpkg(*copy)) return Error{*error};
   return std::string(request.version);
+}
+
+Result<DebControl> readDebControl(const std::filesystem::path& package) {
+  int pipeEnds[2];
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return Error{"dpkg-deb could not be started"};
+  Fd readEnd{pipeEnds[0]};
+  Fd writeEnd{pipeEnds[1]};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  const std::string dpkgDeb(kDpkgDeb);
+  std::vector<char*> argv{const_cast<char*>(dpkgDeb.c_str()), const_cast<char*>("--field"),
+                          const_cast<char*>(package.c_str()), const_cast<char*>("Package"),
+                          const_cast<char*>("Version"), nullptr};
+  char path[] = "PATH=/usr/sbin:/usr/bin:/sbin:/bin";
+  char* envp[] = {path, nullptr};
+  pid_t child = 0;
+  const int spawned = ::posix_spawn(&child, dpkgDeb.c_str(), &actions, nullptr, argv.data(), envp);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(std::exchange(writeEnd.fd, -1));
+  if (spawned != 0) return Error{"dpkg-deb could not be started"};
+  // Two short fields; anything longer is no control data of ours, but is read to the end so that
+  // dpkg-deb never blocks on a full pipe.
+  std::string out;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(readEnd.fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (out.size() < 65536) out.append(chunk, static_cast<std::size_t>(n));
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return Error{"dpkg-deb could not be waited for"};
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Error{"the update's control data cannot be read"};
+  DebControl control;
+  std::size_t start = 0;
+  while (start < out.size()) {
+    std::size_t end = out.find('\n', start);
+    if (end == std::string::npos) end = out.size();
+    const std::string_view line = std::string_view(out).substr(start, end - start);
+    if (line.starts_with("Package: ")) control.package = line.substr(9);
+    if (line.starts_with("Version: ")) control.version = line.substr(9);
+    start = end + 1;
+  }
+  if (control.package.empty() || control.version.empty()) return Error{"the update's control data names no package or version"};
+  return control;
 }
 
 std::optional<std::string> runDpkgInstall(const std::filesystem::path& package) {

@@ -3,7 +3,8 @@
 // user owns, so a program of that user could swap it while the administrator's prompt is open: this
 // side trusts nothing it is given. It copies the file into a folder only root can write, verifies the
 // copy's signature again with the key compiled into it, refuses anything that is not a newer release
-// than the installed one, and only then runs dpkg on that copy.
+// than the installed one or whose control data names another package or version than the signed
+// one, and only then runs dpkg on that copy.
 #pragma once
 
 #include "base/result.h"
@@ -18,6 +19,9 @@ namespace cambrel::updater {
 
 inline constexpr std::string_view kPkexec = "/usr/bin/pkexec";
 inline constexpr std::string_view kDpkg = "/usr/bin/dpkg";
+inline constexpr std::string_view kDpkgDeb = "/usr/bin/dpkg-deb";
+// The program's own package (packaging/CMakeLists.txt names it so): no other is installed as an update.
+inline constexpr std::string_view kPackageName = "cambrel";
 // Where the package puts the helper (packaging/CMakeLists.txt installs it there).
 inline constexpr std::string_view kInstallHelper = "/usr/lib/cambrel/cambrel-install-update";
 
@@ -35,7 +39,16 @@ struct PrivilegedInstallSettings {
   std::function<std::optional<std::string>(const std::filesystem::path& verifiedCopy)> runDpkg;
 };
 
-// Nothing is installed unless every check passes; the private copy is removed afterwards either way.
+// What a Debian package says it is, from its control data.
+struct DebControl {
+  std::string package;
+  std::string version;
+};
+// Reads the control data with dpkg-deb; an error when dpkg-deb cannot read it (no package at all).
+Result<DebControl> readDebControl(const std::filesystem::path& package);
+
+// Nothing is installed unless every check passes, the package's own control data included: it must
+// be kPackageName at exactly the signed version. The private copy is removed afterwards either way.
 Result<std::string> installVerifiedPackage(const PrivilegedInstallRequest& request,
                                            const PrivilegedInstallSettings& settings);
 

@@ -1,6 +1,7 @@
-// The privileged install step against packages signed by the minisign program, with dpkg stood in
-// for by a recorder: the file the caller names can be swapped, linked or replaced, and only a signed,
-// newer Debian package ever reaches dpkg, and then only as root's own copy.
+// The privileged install step against Debian packages built by dpkg-deb and signed by the minisign
+// program, with dpkg -i stood in for by a recorder: the file the caller names can be swapped, linked
+// or replaced, and only a signed, newer package of this program ever reaches dpkg, and then only as
+// root's own copy.
 #include "host/updater/privileged_install.h"
 
 #include "host/updater/minisign.h"
@@ -19,16 +20,14 @@ namespace {
 using cambrel::testing::readFile;
 namespace fs = std::filesystem;
 
-constexpr std::string_view kPackage = "!<arch>\ndebian-binary   release 0.3.0";
-
 class PrivilegedInstall : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("cambrel-privileged-" + std::to_string(::getpid()));
     fs::create_directories(dir_ / "staging");
     run("minisign -G -W -p k.pub -s k.key");
-    write("cambrel.deb", kPackage);
-    write("other.deb", "!<arch>\ndebian-binary   something else entirely");
+    deb("cambrel.deb", "cambrel", "0.3.0");
+    deb("other.deb", "cambrel", "0.1.0");
     write("not-a-deb", "MZ setup program");
     signature_ = sign("cambrel.deb", "0.3.0");
     settings_.publicKeyBase64 = encodeBase64(readFile(dir_ / "k.pub"));
@@ -45,6 +44,15 @@ class PrivilegedInstall : public ::testing::Test {
 
   void run(const std::string& command) {
     ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && " + command + " >/dev/null 2>&1").c_str()), 0) << command;
+  }
+  // A real package as dpkg-deb builds it, with the control data given.
+  void deb(const std::string& name, const std::string& package, const std::string& version) {
+    const fs::path root = dir_ / ("root-" + name);
+    fs::create_directories(root / "DEBIAN");
+    std::ofstream(root / "DEBIAN/control") << "Package: " << package << "\nVersion: " << version
+                                           << "\nArchitecture: all\nMaintainer: Test <test@example.com>\n"
+                                              "Description: a test package\n";
+    run("dpkg-deb --root-owner-group --build '" + root.string() + "' " + name);
   }
   void write(const std::string& name, std::string_view bytes) {
     std::ofstream(dir_ / name, std::ios::binary | std::ios::trunc) << bytes;
@@ -73,7 +81,7 @@ TEST_F(PrivilegedInstall, RunsDpkgOnItsOwnVerifiedCopyAndRemovesIt) {
   auto installed = install(dir_ / "cambrel.deb", signature_, "0.3.0");
   ASSERT_TRUE(installed.ok()) << installed.error().message;
   ASSERT_EQ(ran_.size(), 1u);
-  EXPECT_EQ(ran_[0].bytes, kPackage);
+  EXPECT_EQ(ran_[0].bytes, readFile(dir_ / "cambrel.deb"));
   EXPECT_EQ(ran_[0].copy.parent_path().parent_path(), dir_ / "staging");
   EXPECT_EQ(ran_[0].mode, 0700u);
   EXPECT_FALSE(fs::exists(ran_[0].copy.parent_path())) << "the private copy is removed afterwards";
@@ -89,6 +97,13 @@ TEST_F(PrivilegedInstall, RefusesWhatTheUnprivilegedSideCouldHaveSwappedOrForged
   fs::create_symlink(dir_ / "cambrel.deb", dir_ / "link.deb");
   const std::string older = sign("other.deb", "0.1.0");
   const std::string notADeb = sign("not-a-deb", "0.3.0");
+  // Packages signed with the maker's key as 0.3.0 that dpkg would install as something else.
+  deb("impostor.deb", "not-cambrel", "9.9.9");
+  deb("downgrade.deb", "cambrel", "0.1.0");
+  deb("epoch.deb", "cambrel", "1:0.3.0");
+  deb("revision.deb", "cambrel", "0.3.0-1");
+  write("broken.deb", "!<arch>\ndebian-binary   no members after this");
+  const auto signedAs030 = [&](const char* name) { return sign(name, "0.3.0"); };
   struct {
     fs::path package;
     std::string signature, version, error;
@@ -104,6 +119,11 @@ TEST_F(PrivilegedInstall, RefusesWhatTheUnprivilegedSideCouldHaveSwappedOrForged
       {dir_ / "cambrel.deb", signature_, "vv0.3.0", "not a semantic version"},
       {dir_ / "not-a-deb", notADeb, "0.3.0", "not a Debian package"},
       {dir_ / "cambrel.deb", "bm90IGEgc2lnbmF0dXJl", "0.3.0", "signature"},
+      {dir_ / "impostor.deb", signedAs030("impostor.deb"), "0.3.0", "the package not-cambrel, not cambrel"},
+      {dir_ / "downgrade.deb", signedAs030("downgrade.deb"), "0.3.0", "holds version 0.1.0, not the signed 0.3.0"},
+      {dir_ / "epoch.deb", signedAs030("epoch.deb"), "0.3.0", "holds version 1:0.3.0"},
+      {dir_ / "revision.deb", signedAs030("revision.deb"), "0.3.0", "holds version 0.3.0-1"},
+      {dir_ / "broken.deb", signedAs030("broken.deb"), "0.3.0", "control data cannot be read"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.package.string() + " " + c.version);
