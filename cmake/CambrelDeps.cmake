@@ -46,6 +46,8 @@ else()
     pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
     pkg_check_modules(SOUP REQUIRED IMPORTED_TARGET libsoup-3.0)
     pkg_check_modules(XML REQUIRED IMPORTED_TARGET libxml-2.0)
+    # The relay's HTTP server.
+    pkg_check_modules(MHD REQUIRED IMPORTED_TARGET libmicrohttpd)
     pkg_check_modules(BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)
     pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext)
     find_package(GTest REQUIRED)

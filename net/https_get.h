@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+struct sockaddr;
+
 namespace cambrel::net {
 
 struct HttpsLimits {
@@ -21,6 +23,19 @@ struct HttpsLimits {
   long connectTimeoutMs = 30000;  // the connection alone
   long maxRedirects = 10;
 };
+
+// Where a redirect may lead: any HTTPS address (a download moved to a mirror), or only the first
+// address's own origin (a data source, whose answer must come from the host it was asked).
+enum class RedirectPolicy { AnyHttps, SameOrigin };
+
+// Which addresses a connection may reach. PublicOnly refuses loopback, link-local, private and other
+// special ranges after name resolution, so that a name or a redirect cannot point the request at the
+// machine itself or its network; an address written as the first URL's host stays allowed, as whoever
+// wrote it chose it.
+enum class AddressPolicy { Any, PublicOnly };
+
+// True for an address on the public internet (IPv4 or IPv6, v4-mapped read as IPv4).
+bool isPublicAddress(const struct sockaddr* address);
 
 struct HttpsGetRequest {
   std::string url;
@@ -31,6 +46,8 @@ struct HttpsGetRequest {
   HttpsLimits limits;
   // Polled while the transfer runs (about every second, and per chunk); true ends it with an error.
   std::function<bool()> cancelled;
+  RedirectPolicy redirects = RedirectPolicy::AnyHttps;
+  AddressPolicy addresses = AddressPolicy::Any;
 };
 
 struct HttpsResponse {
@@ -56,9 +73,14 @@ enum class HttpsFailure {
   Transport,    // anything else: refused, unreachable, a certificate, a plain-HTTP redirect...
 };
 
+// What went wrong in a Transport failure, for callers that must word it themselves rather than
+// pass the transport's text on.
+enum class TransportCause { Other, Resolve, Connect, Tls, Redirect, Address };
+
 struct HttpsError {
   HttpsFailure failure = HttpsFailure::Transport;
   std::string message;  // the transport's own words for Transport, empty otherwise
+  TransportCause cause = TransportCause::Other;
 };
 
 // Any HTTP status is a response; what fails is the transfer.

@@ -6,7 +6,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -16,12 +19,15 @@ namespace {
 constexpr const char* kUsage =
     "usage: cambrel-relay fetch --config FILE --out DIR\n"
     "       cambrel-relay serve --config FILE --dir DIR --listen ADDR:PORT [--tls-cert FILE --tls-key FILE]\n"
+    "                           [--threads N] [--max-connections N] [--max-per-address N]\n"
     "\n"
     "fetch  asks every configured source once, checks and merges their rates and publishes\n"
     "       DIR/latest.json and DIR/history/YYYY-MM-DD.json; exit status 0 when a table was published,\n"
     "       1 when nothing was (the last good latest.json stays), 2 for a bad command line or config.\n"
     "serve  does the same every intervalMinutes and serves DIR over HTTP (HTTPS with --tls-cert):\n"
-    "       /latest.json, /history/YYYY-MM-DD.json and /healthz.\n";
+    "       /latest.json, /history/..., /series/... and /healthz, with N threads (default: one per\n"
+    "       processor), at most --max-connections at once (default 4096, fewer when ulimit -n is\n"
+    "       lower) and --max-per-address from one client address (default 64; 0 for no cap).\n";
 
 int usage(const char* problem) {
   if (problem) std::fprintf(stderr, "cambrel-relay: %s\n", problem);
@@ -39,7 +45,9 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string> options;
   for (int i = 2; i < argc; i += 2) {
     const std::string name = argv[i];
-    static const char* known[] = {"--config", "--out", "--dir", "--listen", "--tls-cert", "--tls-key"};
+    static const char* known[] = {"--config",   "--out",     "--dir",          "--listen",
+                                  "--tls-cert", "--tls-key", "--threads",      "--max-connections",
+                                  "--max-per-address"};
     if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return name == k; }) == std::end(known)) {
       return usage(("unknown option " + name).c_str());
     }
@@ -77,5 +85,22 @@ int main(int argc, char** argv) {
   where.tlsCertificate = options["--tls-cert"];
   where.tlsKey = options["--tls-key"];
   if (where.tlsCertificate.empty() != where.tlsKey.empty()) return usage("--tls-cert and --tls-key go together");
+  struct {
+    const char* name;
+    unsigned* value;
+    unsigned least;
+  } counts[] = {{"--threads", &where.threads, 1}, {"--max-connections", &where.maxConnections, 1},
+                {"--max-per-address", &where.maxPerAddress, 0}};
+  for (const auto& count : counts) {
+    if (!options.contains(count.name)) continue;
+    const std::string& text = options[count.name];
+    char* last = nullptr;
+    const unsigned long n = std::strtoul(text.c_str(), &last, 10);
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || *last != '\0' || n < count.least ||
+        n > 1000000) {
+      return usage((std::string(count.name) + " takes a whole number from " + std::to_string(count.least)).c_str());
+    }
+    *count.value = static_cast<unsigned>(n);
+  }
   return cambrel::relay::runServe(*config, options["--dir"], where);
 }

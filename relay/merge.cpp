@@ -1,6 +1,7 @@
 #include "relay/merge.h"
 
 #include "rates/built_in_rates.h"
+#include "rates/catalogue.h"
 #include "rates/timestamp.h"
 
 #include <algorithm>
@@ -14,15 +15,19 @@ namespace cambrel::relay {
 namespace {
 
 constexpr std::int64_t kHourMs = 3600 * 1000;
-// A source clock may run a little ahead; a table from further ahead would freeze every later one.
-constexpr std::int64_t kFutureSlackMs = kHourMs;
 
 struct Band {
   const char* code;
   double least, most;
 };
-// Units per USD outside which a table is surely wrong, whatever the markets did.
+// Units per USD outside which a table is surely wrong, whatever the markets did: such a round
+// publishes nothing.
 constexpr Band kPlausible[] = {{"EUR", 0.5, 2.0}, {"GBP", 0.4, 1.6}, {"JPY", 50, 400}, {"CNY", 4, 12}};
+// Any code: from an ounce of a metal to a currency deep in hyperinflation. Around the built-in rate a
+// thousandfold either way leaves room for years of inflation and none for 1e300.
+constexpr double kLeastPerUsd = 1e-7;
+constexpr double kMostPerUsd = 1e10;
+constexpr double kBandAroundBuiltIn = 1000;
 
 double relativeGap(double a, double b) { return std::abs(a / b - 1) * 100; }
 
@@ -37,7 +42,32 @@ struct Candidate {
   std::size_t source;  // index into the fresh sources, first choice first
 };
 
+constexpr std::size_t kNoSource = static_cast<std::size_t>(-1);
+
 }  // namespace
+
+bool isFresh(const SourceConfig& source, std::int64_t updatedMs, std::int64_t nowMs) {
+  const std::int64_t age = nowMs - updatedMs;
+  return age <= static_cast<std::int64_t>(source.maxAgeHours * kHourMs) && age >= -kFutureSlackMs;
+}
+
+bool isKnownCode(std::string_view code) {
+  const auto& table = builtInRates()->rates;
+  if (table && table->rate(code)) return true;
+  return std::any_of(currencyNameOverrides.begin(), currencyNameOverrides.end(),
+                     [&](const auto& entry) { return entry.first == code; }) ||
+         std::find(commodityCodes.begin(), commodityCodes.end(), code) != commodityCodes.end();
+}
+
+PlausibleBand plausibleBand(std::string_view code) {
+  PlausibleBand band{kLeastPerUsd, kMostPerUsd};
+  const auto& table = builtInRates()->rates;
+  if (const auto builtIn = table ? table->rate(code) : std::nullopt) {
+    band.least = std::max(band.least, *builtIn / kBandAroundBuiltIn);
+    band.most = std::min(band.most, *builtIn * kBandAroundBuiltIn);
+  }
+  return band;
+}
 
 std::string isoTime(std::int64_t ms) {
   const std::int64_t days = (ms >= 0 ? ms : ms - 86399999) / 86400000;
@@ -64,11 +94,7 @@ RoundOutcome mergeRound(const RelayConfig& config, const std::vector<SourceAnswe
   RoundOutcome out;
   std::vector<const SourceAnswer*> fresh;
   for (const SourceAnswer& answer : answers) {
-    if (!answer.table) continue;
-    const std::int64_t age = nowMs - answer.table->updatedMs;
-    if (age <= static_cast<std::int64_t>(answer.source->maxAgeHours * kHourMs) && age >= -kFutureSlackMs) {
-      fresh.push_back(&answer);
-    }
+    if (answer.table && isFresh(*answer.source, answer.table->updatedMs, nowMs)) fresh.push_back(&answer);
   }
   std::stable_sort(fresh.begin(), fresh.end(),
                    [](const SourceAnswer* a, const SourceAnswer* b) { return a->source->priority < b->source->priority; });
@@ -79,7 +105,16 @@ RoundOutcome mergeRound(const RelayConfig& config, const std::vector<SourceAnswe
 
   std::map<std::string, std::vector<Candidate>> byCode;
   for (std::size_t i = 0; i < fresh.size(); ++i) {
-    for (const auto& [code, rate] : fresh[i]->table->perUsd) byCode[code].push_back({rate, i});
+    for (const auto& [code, rate] : fresh[i]->table->perUsd) {
+      if (code == "USD") continue;
+      const PlausibleBand band = plausibleBand(code);
+      if (rate < band.least || rate > band.most) {
+        out.dropped.push_back({code, fresh[i]->source->name,
+                               number(rate) + " per USD is outside " + number(band.least) + " to " + number(band.most)});
+        continue;
+      }
+      byCode[code].push_back({rate, i});
+    }
   }
   std::map<std::string, double> last;
   const RatesDocument& base = previous ? *previous : *builtInRates();
@@ -88,10 +123,9 @@ RoundOutcome mergeRound(const RelayConfig& config, const std::vector<SourceAnswe
   }
 
   std::map<std::string, double> chosen;
-  std::vector<bool> used(fresh.size(), false);
+  std::map<std::string, std::size_t> chosenFrom;  // the fresh source each rate came from
   int jumps = 0;
   for (auto& [code, candidates] : byCode) {
-    if (code == "USD") continue;
     Candidate pick = candidates.front();
     const auto lastValue = last.find(code);
     if (candidates.size() >= 2) {
@@ -112,6 +146,18 @@ RoundOutcome mergeRound(const RelayConfig& config, const std::vector<SourceAnswe
         out.notes.push_back(line + "), took " + number(pick.rate) + " from " + fresh[pick.source]->source->name);
       }
     }
+    if (!isKnownCode(code)) {
+      // A code the program does not know could be anything a source made up: it needs a second
+      // source to agree with it.
+      const auto agreeing = std::count_if(candidates.begin(), candidates.end(), [&](const Candidate& c) {
+        return relativeGap(c.rate, pick.rate) <= config.agreePercent;
+      });
+      if (agreeing < 2) {
+        out.dropped.push_back({code, fresh[pick.source]->source->name,
+                               "not a code the program knows, and no second source confirms it"});
+        continue;
+      }
+    }
     if (previous && lastValue != last.end() && relativeGap(pick.rate, lastValue->second) > config.jumpPercent) {
       // A second source within the agreement tolerance of the new value confirms it.
       const auto confirming = std::count_if(candidates.begin(), candidates.end(), [&](const Candidate& c) {
@@ -124,13 +170,14 @@ RoundOutcome mergeRound(const RelayConfig& config, const std::vector<SourceAnswe
                             " is more than " + number(config.jumpPercent) + " % from " + number(lastValue->second) +
                             " and unconfirmed: held");
         chosen[code] = lastValue->second;
+        chosenFrom[code] = kNoSource;
         continue;
       }
       out.notes.push_back(code + ": moved from " + number(lastValue->second) + " to " + number(pick.rate) +
                           ", confirmed by " + std::to_string(confirming) + " sources");
     }
     chosen[code] = pick.rate;
-    used[pick.source] = true;
+    chosenFrom[code] = pick.source;
   }
   if (jumps > config.maxJumps) {
     out.refusal = std::to_string(jumps) + " codes jumped by more than " + number(config.jumpPercent) +
@@ -138,9 +185,33 @@ RoundOutcome mergeRound(const RelayConfig& config, const std::vector<SourceAnswe
     return out;
   }
   for (const auto& [code, rate] : last) {
-    if (code == "USD" || chosen.contains(code)) continue;
+    // An unknown code stays only while two sources confirm it.
+    if (code == "USD" || chosen.contains(code) || !isKnownCode(code)) continue;
     chosen[code] = rate;
+    chosenFrom[code] = kNoSource;
     out.keptCodes.push_back(code);
+  }
+  if (chosen.size() + 1 > kMaxRatesEntries) {
+    // Past the program's bound the table would be refused whole: the codes it knows stay, then those
+    // of the first-choice sources; the rest of the lowest-priority sources' codes go.
+    std::vector<std::string> order;
+    for (const auto& [code, rate] : chosen) order.push_back(code);
+    auto rank = [&](const std::string& code) {
+      const std::size_t from = chosenFrom[code];
+      return std::make_pair(isKnownCode(code) ? 0 : 1, from == kNoSource ? 0 : from + 1);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
+    for (std::size_t i = kMaxRatesEntries - 1; i < order.size(); ++i) {
+      const std::size_t from = chosenFrom[order[i]];
+      out.dropped.push_back({order[i], from == kNoSource ? std::string() : fresh[from]->source->name,
+                             "past the table's bound of " + std::to_string(kMaxRatesEntries) + " codes"});
+      chosen.erase(order[i]);
+      chosenFrom.erase(order[i]);
+    }
+  }
+  std::vector<bool> used(fresh.size(), false);
+  for (const auto& [code, from] : chosenFrom) {
+    if (from != kNoSource) used[from] = true;
   }
   for (const Band& band : kPlausible) {
     auto it = chosen.find(band.code);

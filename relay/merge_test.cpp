@@ -1,11 +1,13 @@
 // The round's rules on tables made in the test; round_test.cpp runs them over real HTTPS.
 #include "relay/merge.h"
 
+#include "rates/built_in_rates.h"
 #include "rates/timestamp.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 
 namespace cambrel::relay {
 namespace {
@@ -67,8 +69,8 @@ TEST(MergeRound, DisagreementsGoToTheMedianOrTheValueNearerTheLastOne) {
 }
 
 TEST(MergeRound, RefusesRoundsThatLookBroken) {
-  const RatesDocument previous = previousOf({{"EUR", 0.9}, {"GBP", 0.75}, {"JPY", 150}, {"CNY", 7}, {"AAA", 1},
-                                             {"BBB", 2}, {"CCC", 3}});
+  const RatesDocument previous = previousOf({{"EUR", 0.9}, {"GBP", 0.75}, {"JPY", 150}, {"CNY", 7}, {"CHF", 0.8},
+                                             {"SEK", 10}, {"NOK", 10}});
   struct {
     const char* what;
     std::map<std::string, double> rates;
@@ -76,7 +78,7 @@ TEST(MergeRound, RefusesRoundsThatLookBroken) {
     std::string_view refusal;
   } cases[] = {
       {"many codes jump at once",
-       {{"EUR", 0.9}, {"GBP", 0.75}, {"JPY", 1500}, {"CNY", 70}, {"AAA", 10}, {"BBB", 20}, {"CCC", 30}}, kNow,
+       {{"EUR", 0.9}, {"GBP", 0.75}, {"JPY", 1500}, {"CNY", 70}, {"CHF", 8}, {"SEK", 100}, {"NOK", 100}}, kNow,
        "5 codes jumped by more than 20 % without confirmation"},
       {"a source older than the published table", {{"EUR", 0.9}}, *parseTimestamp("2026-12-16T00:00:00Z"),
        "the sources' newest time 2026-12-16T00:00:00.000Z is older than the published 2026-12-17T00:00:00.000Z"},
@@ -106,6 +108,82 @@ TEST(MergeRound, RefusesRoundsThatLookBroken) {
   auto out = mergeRound(both.config, both.answers, &previous, kNow);
   EXPECT_FALSE(out.document);
   EXPECT_EQ(out.refusal, "EUR at 9 per USD is outside 0.5 to 2");
+}
+
+// Three-letter codes the program does not know, `count` of them.
+std::map<std::string, double> madeUpCodes(std::size_t count) {
+  std::map<std::string, double> out;
+  for (char a = 'A'; a <= 'Z' && out.size() < count; ++a) {
+    for (char b = 'A'; b <= 'Z' && out.size() < count; ++b) {
+      for (char c = 'A'; c <= 'Z' && out.size() < count; ++c) {
+        const std::string code{a, b, c};
+        if (!isKnownCode(code)) out[code] = 2;
+      }
+    }
+  }
+  return out;
+}
+
+TEST(MergeRound, NoSingleSourceSteersTheTable) {
+  const std::map<std::string, double> honest = {{"EUR", 0.9}, {"GBP", 0.75}, {"JPY", 150}, {"CNY", 7}, {"CHF", 0.8}};
+  auto plus = [&](std::map<std::string, double> extra) {
+    auto m = honest;
+    for (auto& [code, rate] : extra) m[code] = rate;
+    return m;
+  };
+  struct Case {
+    const char* what;
+    std::int64_t hostileStamp;
+    std::map<std::string, double> hostile;  // the first-choice source
+    std::map<std::string, double> second;   // an honest one beside it
+    std::function<void(const RoundOutcome&)> check;
+  };
+  const Case cases[] = {
+      {"made-up and absurd codes from one source", kNow, plus({{"ZZZ", 1e300}, {"QQQ", 1e-300}, {"XYZ", 42}}), honest,
+       [](const RoundOutcome& out) {
+         for (const char* code : {"ZZZ", "QQQ", "XYZ"}) EXPECT_FALSE(out.document->rates->rate(code)) << code;
+         ASSERT_EQ(out.dropped.size(), 3u);
+         EXPECT_EQ(out.dropped[0].code, "QQQ");
+         EXPECT_EQ(out.dropped[0].reason, "1e-300 per USD is outside 1e-07 to 1e+10");
+         EXPECT_EQ(out.dropped[2].code, "XYZ");
+         EXPECT_EQ(out.dropped[2].reason, "not a code the program knows, and no second source confirms it");
+       }},
+      {"a made-up code that a second source confirms", kNow, plus({{"XYZ", 42}}), plus({{"XYZ", 42.1}}),
+       [](const RoundOutcome& out) { EXPECT_EQ(rateOf(out, "XYZ"), 42); }},
+      {"a known code far outside its band", kNow, plus({{"CHF", 1e6}}), honest,
+       [](const RoundOutcome& out) {
+         EXPECT_EQ(rateOf(out, "CHF"), 0.8);  // the second source's
+         ASSERT_EQ(out.dropped.size(), 1u);
+         EXPECT_EQ(out.dropped[0].source, "hostile");
+       }},
+      {"codes past the bound", kNow, plus(madeUpCodes(900)), plus(madeUpCodes(900)),
+       [](const RoundOutcome& out) {
+         EXPECT_EQ(out.document->rates->size(), kMaxRatesEntries);
+         EXPECT_EQ(rateOf(out, "EUR"), 0.9);
+         for (const auto& entry : builtInRates()->rates->entries()) EXPECT_TRUE(out.document->rates->rate(entry.code)) << entry.code;
+         EXPECT_EQ(out.dropped.back().reason, "past the table's bound of 1000 codes");
+       }},
+      {"a stamp 55 minutes ahead", kNow + 55 * 60000, plus({{"EUR", 0.95}}), honest,
+       [](const RoundOutcome& out) {
+         EXPECT_EQ(rateOf(out, "EUR"), 0.9);
+         EXPECT_EQ(out.document->updatedAt, isoTime(kNow - kHour));
+         EXPECT_EQ(out.usedSources, (std::vector<std::string>{"honest"}));
+       }},
+      {"a stamp 3 minutes ahead: clocks drift", kNow + 3 * 60000, plus({{"EUR", 0.91}}), honest,
+       [](const RoundOutcome& out) { EXPECT_EQ(rateOf(out, "EUR"), 0.91); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tables t;
+    t.add("hostile", c.hostileStamp, c.hostile);
+    t.add("honest", kNow - kHour, c.second);
+    RatesDocument previous = *builtInRates();
+    previous.updatedAt = "2026-12-18T00:00:00.000Z";
+    const auto out = mergeRound(t.config, t.answers, &previous, kNow);
+    ASSERT_TRUE(out.document) << out.refusal;
+    EXPECT_TRUE(isValidRates(toJson(*out.document)));
+    c.check(out);
+  }
 }
 
 TEST(MergeRound, KeepsMissingCodesAndWritesTheTableInTheBuiltInOrder) {

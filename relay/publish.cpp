@@ -1,13 +1,14 @@
 #include "relay/publish.h"
 
 #include "rates/fetch_rates.h"
+#include "relay/folder.h"
 #include "relay/merge.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
+#include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cambrel::relay {
@@ -33,13 +34,9 @@ bool syncFolder(const fs::path& dir) {
 }  // namespace
 
 std::optional<RatesDocument> readPublished(const fs::path& dir) {
-  std::error_code ec;
-  const fs::path file = dir / "latest.json";
-  if (fs::file_size(file, ec) > kMaxPublishedBytes || ec) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  auto document = ratesFromResponse(200, text.str());
+  const auto text = readRegularBeneath(dir, "latest.json", kMaxPublishedBytes);
+  if (!text) return std::nullopt;
+  auto document = ratesFromResponse(200, *text);
   if (!document) return std::nullopt;
   return std::move(document).value();
 }
@@ -47,8 +44,16 @@ std::optional<RatesDocument> readPublished(const fs::path& dir) {
 std::string publishedText(const RatesDocument& document) { return toJson(document).dump() + "\n"; }
 
 Result<bool> writeAtomically(const fs::path& path, const std::string& bytes) {
-  const fs::path temporary = path.string() + ".tmp-" + std::to_string(::getpid());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A new name each time, created only if nothing (not even a link) stands there.
+  static thread_local std::mt19937 random(std::random_device{}());
+  fs::path temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    temporary = path.string() + std::string(kTemporaryMarker) + std::to_string(::getpid()) + "-" +
+                std::to_string(random() % 1000000);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) return systemError("cannot create", temporary);
   std::size_t written = 0;
   while (written < bytes.size()) {
@@ -80,15 +85,13 @@ Result<bool> publish(const fs::path& dir, const RatesDocument& document, std::in
   std::error_code ec;
   fs::create_directories(dir / "history", ec);
   if (ec) return Error{"cannot create " + (dir / "history").string() + ": " + ec.message()};
+  struct stat info {};
+  if (::lstat((dir / "history").c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    return Error{(dir / "history").string() + " is not a folder of its own (a link?)"};
+  }
   const std::string text = publishedText(document);
   const fs::path latest = dir / "latest.json";
-  std::string old;
-  if (std::ifstream in{latest, std::ios::binary}) {
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    old = buffer.str();
-  }
-  const bool changed = old != text;
+  const bool changed = readRegularBeneath(dir, "latest.json", kMaxPublishedBytes).value_or("") != text;
   // The history copy first: latest.json is what readers take, so it changes last.
   auto day = writeAtomically(dir / "history" / (isoTime(nowMs).substr(0, 10) + ".json"), text);
   if (!day) return day.error();

@@ -1,5 +1,6 @@
 #include "relay/round.h"
 
+#include "relay/folder.h"
 #include "relay/https_fetch.h"
 #include "relay/merge.h"
 #include "relay/publish.h"
@@ -31,6 +32,16 @@ RoundReport runRound(const RelayConfig& config, const std::filesystem::path& dir
       });
     }
   }
+  // From reading the published table to the last rename, this round is the folder's only writer.
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  auto lock = FolderLock::acquire(dir);
+  if (!lock) {
+    report.refusal = lock.error().message;
+    report.endedMs = now();
+    return report;
+  }
+  removeLeftoverTemporaries(dir);
   const std::int64_t nowMs = now();
   const std::optional<RatesDocument> previous = readPublished(dir);
   RoundOutcome outcome = mergeRound(config, answers, previous ? &*previous : nullptr, nowMs);
@@ -42,8 +53,8 @@ RoundReport runRound(const RelayConfig& config, const std::filesystem::path& dir
     if (answer.table) {
       line.updatedMs = answer.table->updatedMs;
       line.codes = answer.table->perUsd.size();
-      const std::int64_t age = nowMs - answer.table->updatedMs;
-      line.fresh = age <= static_cast<std::int64_t>(answer.source->maxAgeHours * 3600000) && age >= -3600000;
+      line.fresh = isFresh(*answer.source, answer.table->updatedMs, nowMs);
+      if (!line.fresh) line.failure = answer.table->updatedMs > nowMs ? "ahead of the clock" : "stale";
     } else {
       line.failure = answer.table.error().message;
     }
@@ -54,6 +65,9 @@ RoundReport runRound(const RelayConfig& config, const std::filesystem::path& dir
   report.keptCodes = std::move(outcome.keptCodes);
   report.heldCodes = std::move(outcome.heldCodes);
   report.refusal = std::move(outcome.refusal);
+  for (const DroppedRate& d : outcome.dropped) {
+    report.droppedRates.push_back(d.code + (d.source.empty() ? "" : " from " + d.source) + ": " + d.reason);
+  }
   if (outcome.document) {
     auto written = publish(dir, *outcome.document, nowMs);
     if (written) {
@@ -76,11 +90,12 @@ std::vector<std::string> logLines(const RoundReport& report) {
       line += "failed: " + s.failure;
     } else {
       line += std::to_string(s.codes) + " rates of " + isoTime(*s.updatedMs);
-      line += !s.fresh ? ", too old or ahead of the clock: not used" : s.used ? ", used" : ", not needed";
+      line += !s.fresh ? ", " + s.failure + ": not used" : s.used ? ", used" : ", not needed";
     }
     lines.push_back(std::move(line));
   }
   for (const std::string& note : report.notes) lines.push_back("check " + note);
+  for (const std::string& dropped : report.droppedRates) lines.push_back("dropped " + dropped);
   if (!report.keptCodes.empty()) {
     std::string line = "kept at their last value (no fresh source has them):";
     for (const std::string& code : report.keptCodes) line += " " + code;

@@ -18,7 +18,7 @@ struct SourceReport {
   bool answered = false;  // a readable table came back
   bool fresh = false;
   bool used = false;      // gave at least one rate to the table
-  std::string failure;    // when not answered
+  std::string failure;    // when not answered or not fresh: a few fixed words ("timeout", "stale")
   std::optional<std::int64_t> updatedMs;
   std::size_t codes = 0;
 };
@@ -32,6 +32,7 @@ struct RoundReport {
   std::vector<std::string> notes;
   std::vector<std::string> keptCodes;
   std::vector<std::string> heldCodes;
+  std::vector<std::string> droppedRates;  // "ZZZ from s3: not a code the program knows, ..."
   std::optional<std::string> servedUpdatedAt;  // the table latest.json holds after the round
 };
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 namespace cambrel::relay {
 namespace {
@@ -159,7 +160,7 @@ TEST_F(Round, EveryFaultLeavesAValidTableServed) {
        [](RelayConfig& c) { c.sources[0].url = server_->url("/slow"); }, true,
        [](const RatesDocument& served, const RoundReport& report) {
          EXPECT_EQ(served.source, "usd");
-         EXPECT_EQ(report.sources[0].failure, "timed out after 1500 ms");
+         EXPECT_EQ(report.sources[0].failure, "timeout");
        }},
       {"a source past its size cap",
        [](RelayConfig& c) {
@@ -169,13 +170,57 @@ TEST_F(Round, EveryFaultLeavesAValidTableServed) {
        true,
        [](const RatesDocument& served, const RoundReport& report) {
          EXPECT_EQ(served.source, "usd");
-         EXPECT_EQ(report.sources[0].failure, "larger than 65536 bytes");
+         EXPECT_EQ(report.sources[0].failure, "too large");
        }},
       {"a source redirected to plain HTTP",
        [](RelayConfig& c) { c.sources[0].url = server_->url("/redirect?to=http://127.0.0.1:1/ecb.xml"); }, true,
        [](const RatesDocument& served, const RoundReport& report) {
          EXPECT_EQ(served.source, "usd");
-         EXPECT_NE(report.sources[0].failure.find("Protocol"), std::string::npos) << report.sources[0].failure;
+         EXPECT_EQ(report.sources[0].failure, "redirect refused");
+       }},
+      {"a redirect to another origin on loopback",
+       [](RelayConfig& c) {
+         c.sources[0].url = server_->url("/redirect?to=https://127.0.0.2:" + std::to_string(server_->port()) + "/files/ecb.xml");
+       },
+       true,
+       [](const RatesDocument& served, const RoundReport& report) {
+         EXPECT_EQ(served.source, "usd");
+         EXPECT_EQ(report.sources[0].failure, "redirect refused");
+       }},
+      {"a redirect within the source's own origin",
+       [](RelayConfig& c) { c.sources[0].url = server_->url("/redirect?to=/files/ecb.xml"); }, true,
+       [](const RatesDocument& served, const RoundReport& report) {
+         EXPECT_EQ(served.source, "ecb");
+         EXPECT_TRUE(report.sources[0].fresh);
+       }},
+      {"a host name that resolves to loopback",
+       [](RelayConfig& c) { c.sources[0].url = "https://localhost:" + std::to_string(server_->port()) + "/files/ecb.xml"; },
+       true,
+       [](const RatesDocument& served, const RoundReport& report) {
+         EXPECT_EQ(served.source, "usd");
+         EXPECT_EQ(report.sources[0].failure, "address refused");
+       }},
+      {"made-up codes from one source",
+       [](RelayConfig&) {
+         std::string generic = fixture("generic.json");
+         generic.replace(generic.find("\"AED\""), 0, "\"ZZZ\": 1e300, \"QQQ\": 1e-300, \"XYZ\": 42, ");
+         writeText(*upstream_ / "generic.json", generic);
+       },
+       true,
+       [](const RatesDocument& served, const RoundReport& report) {
+         for (const char* code : {"ZZZ", "QQQ", "XYZ"}) EXPECT_FALSE(served.rates->rate(code)) << code;
+         EXPECT_EQ(report.droppedRates.size(), 3u);
+       }},
+      {"a source stamped 55 minutes ahead of the clock",
+       [](RelayConfig&) {
+         std::string usd = fixture("usd-json.json");
+         usd.replace(usd.find("1797552151"), 10, "1797598500");  // 12:55, the clock says 12:00
+         writeText(*upstream_ / "usd.json", usd);
+       },
+       false,  // the others' tables are older than the one published before
+       [](const RatesDocument& served, const RoundReport& report) {
+         EXPECT_EQ(served.updatedAt, "2026-12-18T00:02:31.000Z");
+         EXPECT_EQ(report.sources[1].failure, "ahead of the clock");
        }},
   };
   for (const Case& c : cases) {
@@ -197,9 +242,60 @@ TEST_F(Round, EveryFaultLeavesAValidTableServed) {
     }
     EXPECT_TRUE(fs::exists(out_ / "history" / "2026-12-18.json"));
     c.check(*served, report);
-    EXPECT_EQ(logLines(report).size(), 4u + report.notes.size() + (report.keptCodes.empty() ? 0 : 1));
+    EXPECT_EQ(logLines(report).size(),
+              4u + report.notes.size() + report.droppedRates.size() + (report.keptCodes.empty() ? 0 : 1));
   }
   serveFixtures();
+}
+
+// A timer's fetch and serve's own round on one folder: whichever order they end in, the newer
+// table is the one left published.
+TEST_F(Round, TwoRoundsAtOnceNeverPublishAnOlderTable) {
+  std::string older = fixture("usd-json.json");
+  older.replace(older.find("1797552151"), 10, "1797465751");  // a day earlier
+  writeText(*upstream_ / "usd-older.json", older);
+  RelayConfig newer = config(), old = config();
+  newer.sources.erase(newer.sources.begin(), newer.sources.begin() + 1);
+  newer.sources.resize(1);
+  old.sources = newer.sources;
+  old.sources[0].url = server_->url("/files/usd-older.json");
+  old.sources[0].maxAgeHours = 1000;
+  for (int pair = 0; pair < 10; ++pair) {
+    fs::remove_all(out_);
+    std::thread a([&] { round(old); });
+    std::thread b([&] { round(newer); });
+    a.join();
+    b.join();
+    const auto served = readPublished(out_);
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->updatedAt, "2026-12-18T00:02:31.000Z") << "pair " << pair;
+  }
+}
+
+// Links planted in the folder: a temporary file's name pointing elsewhere and a history folder that
+// is a link. Neither target is written.
+TEST_F(Round, PlantedLinksAreNeverFollowed) {
+  const fs::path outside = out_.string() + "-outside";
+  fs::create_directories(outside);
+  fs::create_directories(out_);
+  writeText(outside / "victim", "untouched");
+  for (int n = 0; n < 1000; n += 97) {
+    fs::create_symlink(outside / "victim", out_ / ("latest.json.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n)));
+  }
+  fs::create_symlink(outside / "victim", out_ / ("latest.json.tmp-" + std::to_string(::getpid())));
+  EXPECT_TRUE(round().published);
+  EXPECT_EQ(testing::readFile(outside / "victim"), "untouched");
+  for (const auto& entry : fs::directory_iterator(out_)) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+  }
+
+  fs::remove_all(out_ / "history");
+  fs::create_symlink(outside, out_ / "history");
+  const RoundReport report = round();
+  EXPECT_FALSE(report.published);
+  EXPECT_NE(report.refusal.find("a link?"), std::string::npos) << report.refusal;
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+  fs::remove_all(outside);
 }
 
 TEST_F(Round, NothingPublishedOnAFirstRoundWithEverySourceDown) {

@@ -2,31 +2,16 @@
 
 #include "relay/merge.h"
 
-#include <glib-unix.h>
-#include <glib.h>
-
+#include <csignal>
 #include <cstdio>
+#include <condition_variable>
+#include <mutex>
+#include <pthread.h>
 #include <random>
 #include <thread>
 
 namespace cambrel::relay {
 namespace {
-
-struct Schedule {
-  const RelayConfig& config;
-  std::filesystem::path dir;
-  RelayServer& server;
-  GMainLoop* loop = nullptr;
-  std::thread worker;
-  std::mt19937 random;
-};
-
-void startRound(Schedule& schedule);
-
-struct Finished {
-  Schedule* schedule;
-  RoundReport report;
-};
 
 void printReport(const RoundReport& report) {
   const std::string when = isoTime(report.endedMs);
@@ -34,37 +19,18 @@ void printReport(const RoundReport& report) {
   std::fflush(stdout);
 }
 
-gboolean onRoundFinished(gpointer data) {
-  std::unique_ptr<Finished> finished(static_cast<Finished*>(data));
-  Schedule& schedule = *finished->schedule;
-  if (schedule.worker.joinable()) schedule.worker.join();
-  printReport(finished->report);
-  schedule.server.recordRound(finished->report);
-  const double interval = schedule.config.intervalMinutes * 60.0;
-  std::uniform_real_distribution<double> jitter(-0.1 * interval, 0.1 * interval);
-  const auto seconds = static_cast<guint>(std::max(1.0, interval + jitter(schedule.random)));
-  g_timeout_add_seconds(seconds, [](gpointer s) {
-    startRound(*static_cast<Schedule*>(s));
-    return G_SOURCE_REMOVE;
-  }, &schedule);
-  return G_SOURCE_REMOVE;
-}
-
-void startRound(Schedule& schedule) {
-  schedule.worker = std::thread([&schedule] {
-    auto* finished = new Finished{&schedule, runRound(schedule.config, schedule.dir, wallClockMs)};
-    g_idle_add(onRoundFinished, finished);
-  });
-}
-
-gboolean onStopSignal(gpointer loop) {
-  g_main_loop_quit(static_cast<GMainLoop*>(loop));
-  return G_SOURCE_CONTINUE;
-}
-
 }  // namespace
 
 int runServe(const RelayConfig& config, const std::filesystem::path& dir, const ListenOptions& listen) {
+  // The stop signals are taken by sigwait below, not by whichever thread they land on; a peer that
+  // closes early must not end the process.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   RelayServer server(config, dir);
@@ -74,16 +40,36 @@ int runServe(const RelayConfig& config, const std::filesystem::path& dir, const 
     return 1;
   }
   const bool tls = !listen.tlsCertificate.empty();
-  std::printf("listening on %s://%s:%d\n", tls ? "https" : "http", listen.host.c_str(), *port);
+  std::printf("listening on %s://%s:%d (%u connections at most)\n", tls ? "https" : "http", listen.host.c_str(), *port,
+              server.connectionLimit());
   std::fflush(stdout);
-  Schedule schedule{config, dir, server, g_main_loop_new(nullptr, FALSE), {}, std::mt19937(std::random_device{}())};
-  g_unix_signal_add(SIGINT, onStopSignal, schedule.loop);
-  g_unix_signal_add(SIGTERM, onStopSignal, schedule.loop);
-  startRound(schedule);
-  g_main_loop_run(schedule.loop);
-  // A round under way ends within its sources' time limits; its report is dropped.
-  if (schedule.worker.joinable()) schedule.worker.join();
-  g_main_loop_unref(schedule.loop);
+
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool stopping = false;
+  std::thread schedule([&] {
+    std::mt19937 random(std::random_device{}());
+    const double interval = config.intervalMinutes * 60.0;
+    std::uniform_real_distribution<double> jitter(-0.1 * interval, 0.1 * interval);
+    while (true) {
+      const RoundReport report = runRound(config, dir, wallClockMs);
+      printReport(report);
+      server.recordRound(report);
+      const auto pause = std::chrono::duration<double>(std::max(1.0, interval + jitter(random)));
+      std::unique_lock lock(mutex);
+      if (wake.wait_for(lock, pause, [&] { return stopping; })) return;
+    }
+  });
+  int signal = 0;
+  while (sigwait(&stopSignals, &signal) != 0) {
+  }
+  {
+    std::lock_guard lock(mutex);
+    stopping = true;
+  }
+  wake.notify_all();
+  // A round under way ends within its sources' time limits.
+  schedule.join();
   return 0;
 }
 

@@ -1,6 +1,6 @@
 // `cambrel-relay serve`: a round at once, then one every intervalMinutes (with up to a tenth of jitter,
-// so that many relays do not ask their sources in step), while RelayServer serves the folder. Rounds
-// run on a worker thread; their reports come back to the main loop. Ends on SIGINT or SIGTERM.
+// so that many relays do not ask their sources in step), while RelayServer serves the folder on its
+// own threads. Ends on SIGINT or SIGTERM; exits non-zero when it cannot serve.
 #pragma once
 
 #include "relay/config.h"

@@ -1,8 +1,10 @@
-// RelayServer serves the published folder over HTTP with libsoup's SoupServer: GET (and HEAD) of
-// /latest.json and /history/YYYY-MM-DD.json with a strong ETag, Cache-Control: no-cache and a 304 for
-// a matching If-None-Match; CORS headers for the configured origins only; /healthz with the table's
-// age and each source's state. Anything else is 404. It runs on the thread-default main context and
-// never fetches: the rounds that feed it report through recordRound.
+// RelayServer serves the published folder over HTTP(S) with libmicrohttpd, built to face the internet
+// on its own: epoll with a pool of threads, a cap on connections in all and per client address, an
+// idle timeout, a real listen backlog and strict framing (a request whose length is ambiguous gets
+// 400 and the connection is closed). GET (and HEAD) of the routes in routes.h with a strong ETag,
+// their Cache-Control and a 304 for a matching If-None-Match; CORS headers for the configured origins
+// only; /healthz with the table's age and each source's state. Anything else is 404. It never
+// fetches: the rounds that feed it report through recordRound, from any thread.
 #pragma once
 
 #include "base/result.h"
@@ -11,9 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace cambrel::relay {
@@ -24,6 +24,11 @@ struct ListenOptions {
   // Both or neither: PEM files for serving HTTPS directly instead of behind a proxy.
   std::string tlsCertificate;
   std::string tlsKey;
+  unsigned threads = 0;              // 0: one per processor
+  unsigned maxConnections = 4096;    // lowered to what the descriptor limit leaves room for
+  unsigned maxPerAddress = 64;       // 0: no cap per client address
+  unsigned idleTimeoutSeconds = 5;   // a client that sends nothing for this long is closed
+  unsigned listenBacklog = 1024;
 };
 
 class RelayServer {
@@ -33,10 +38,11 @@ class RelayServer {
   RelayServer(const RelayServer&) = delete;
   RelayServer& operator=(const RelayServer&) = delete;
 
-  // The port listened on.
+  // Starts serving on threads of its own; the port listened on.
   Result<int> listen(const ListenOptions& options);
+  // How many connections it takes at once, after the descriptor limit had its say.
+  unsigned connectionLimit() const;
 
-  // After each round, on the server's main context.
   void recordRound(const RoundReport& report);
   std::string healthJson() const;
 

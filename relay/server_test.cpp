@@ -6,13 +6,21 @@
 #include "relay/publish.h"
 
 #include <curl/curl.h>
-#include <glib.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
 #include <fstream>
-#include <future>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace cambrel::relay {
 namespace {
@@ -44,49 +52,19 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t n, void* out) {
   return size * n;
 }
 
-// Runs the server on a thread of its own with its own main context, as serve runs it on the main one.
+// The server as serve runs it, on its own threads, asked with libcurl as a CDN or the web view would.
 class ServerThread {
  public:
-  ServerThread(RelayConfig config, fs::path dir) {
-    std::promise<int> port;
-    auto ready = port.get_future();
-    thread_ = std::thread([this, config = std::move(config), dir = std::move(dir), &port]() mutable {
-      g_main_context_push_thread_default(context_);
-      {
-        RelayServer server(std::move(config), std::move(dir), [] { return wallClockMs(); });
-        server_ = &server;
-        port.set_value(server.listen({"127.0.0.1", 0, "", ""}).value());
-        g_main_loop_run(loop_);
-        server_ = nullptr;
-      }
-      g_main_context_pop_thread_default(context_);
-    });
-    port_ = ready.get();
-  }
-  ~ServerThread() {
-    g_main_context_invoke(context_, [](gpointer loop) { g_main_loop_quit(static_cast<GMainLoop*>(loop)); return G_SOURCE_REMOVE; }, loop_);
-    thread_.join();
-    g_main_loop_unref(loop_);
-    g_main_context_unref(context_);
+  ServerThread(RelayConfig config, fs::path dir, ListenOptions options = {"127.0.0.1", 0, "", "", 2})
+      : server_(std::move(config), std::move(dir), [] { return wallClockMs(); }) {
+    port_ = server_.listen(options).value();
   }
 
-  void record(const RoundReport& report) {
-    std::promise<void> done;
-    struct Call {
-      ServerThread* self;
-      const RoundReport* report;
-      std::promise<void>* done;
-    } call{this, &report, &done};
-    g_main_context_invoke(context_, [](gpointer data) {
-      auto* c = static_cast<Call*>(data);
-      c->self->server_->recordRound(*c->report);
-      c->done->set_value();
-      return G_SOURCE_REMOVE;
-    }, &call);
-    done.get_future().wait();
-  }
+  void record(const RoundReport& report) { server_.recordRound(report); }
+  int port() const { return port_; }
 
-  Answer get(const std::string& path, std::vector<std::string> headers = {}, const char* method = "GET") const {
+  Answer get(const std::string& path, std::vector<std::string> headers = {}, const char* method = "GET",
+             const char* from = nullptr) const {
     Answer answer;
     CURL* curl = curl_easy_init();
     const std::string url = "http://127.0.0.1:" + std::to_string(port_) + path;
@@ -105,6 +83,7 @@ class ServerThread {
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &answer.headers);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    if (from) curl_easy_setopt(curl, CURLOPT_INTERFACE, (std::string("host!") + from).c_str());
     if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
     curl_slist_free_all(list);
     curl_easy_cleanup(curl);
@@ -112,12 +91,61 @@ class ServerThread {
   }
 
  private:
-  GMainContext* context_ = g_main_context_new();
-  GMainLoop* loop_ = g_main_loop_new(context_, FALSE);
-  RelayServer* server_ = nullptr;
-  std::thread thread_;
+  RelayServer server_;
   int port_ = 0;
 };
+
+// A TCP connection to the server from a loopback address of its own choosing.
+int connectFrom(int port, const char* from = "127.0.0.1") {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  ::inet_pton(AF_INET, from, &local.sin_addr);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+  sockaddr_in server{};
+  server.sin_family = AF_INET;
+  server.sin_port = htons(static_cast<std::uint16_t>(port));
+  ::inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Whether the server closed the connection within `ms` (after sending whatever it sent).
+bool closedWithin(int fd, int ms, std::string* received = nullptr) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (true) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(0, left.count()))) <= 0) return false;
+    char buffer[16384];
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return true;
+    if (received) received->append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+struct Exchange {
+  int answers = 0;
+  std::string firstLine;
+  bool closed = false;
+};
+
+// Raw bytes sent on one connection, and what came back within a second.
+Exchange exchange(int port, const std::string& bytes) {
+  Exchange out;
+  const int fd = connectFrom(port);
+  if (fd < 0) return out;
+  ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  std::string received;
+  out.closed = closedWithin(fd, 1000, &received);
+  ::close(fd);
+  out.firstLine = received.substr(0, received.find("\r\n"));
+  for (std::size_t at = 0; (at = received.find("HTTP/1.1 ", at)) != std::string::npos; ++at) ++out.answers;
+  return out;
+}
 
 class Server : public ::testing::Test {
  protected:
@@ -206,7 +234,8 @@ TEST_F(Server, AnswersNothingElse) {
       {"/latest.json.tmp", "GET", 404},
       {"/history/", "GET", 404},
       {"/history/2026-12-17.json", "GET", 404},
-      {"/history/..%2Flatest.json", "GET", 400},  // refused by the HTTP library itself
+      {"/history/..%2Flatest.json", "GET", 404},
+      {"/history/%2E%2E/relay.json", "GET", 404},
       {"/history/../relay.json", "GET", 404},
       {"/history/2026-1-1.json", "GET", 404},
       {"/latest.json", "POST", 405},
@@ -259,6 +288,194 @@ TEST_F(Server, HealthSaysTheTablesAgeAndEachSourcesState) {
 
   fs::remove(dir_ / "latest.json");
   EXPECT_EQ(server.get("/healthz").status, 503);
+}
+
+}  // namespace
+}  // namespace cambrel::relay
+
+namespace cambrel::relay {
+namespace {
+
+TEST_F(Server, RefusesAmbiguousFramingAndClosesTheConnection) {
+  ServerThread server(config_, dir_);
+  const std::string hidden = "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n";
+  struct {
+    const char* what;
+    std::string request;
+    const char* firstLine;
+    int answers;
+    bool closed;
+  } cases[] = {
+      {"Content-Length and Transfer-Encoding",
+       "GET /latest.json HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + hidden,
+       "HTTP/1.1 400 Bad Request", 1, true},
+      {"a space before the colon",
+       "GET /latest.json HTTP/1.1\r\nHost: x\r\nTransfer-Encoding : chunked\r\n\r\n0\r\n\r\n" + hidden,
+       "HTTP/1.1 400 Bad Request", 1, true},
+      {"two lengths", "GET /latest.json HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nContent-Length: 37\r\n\r\n" + hidden,
+       "HTTP/1.1 400 Bad Request", 1, true},
+      {"an unknown coding", "GET /latest.json HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\n\r\n" + hidden,
+       "HTTP/1.1 400 Bad Request", 1, true},
+      {"a body to a GET", "GET /latest.json HTTP/1.1\r\nHost: x\r\nContent-Length: 37\r\n\r\n" + hidden,
+       "HTTP/1.1 400 Bad Request", 1, true},
+      {"a POST's body is never read", "POST /latest.json HTTP/1.1\r\nHost: x\r\nContent-Length: 37\r\n\r\n" + hidden,
+       "HTTP/1.1 405 Method Not Allowed", 1, true},
+      {"two plain requests on a kept connection", "GET /latest.json HTTP/1.1\r\nHost: x\r\n\r\n" + hidden,
+       "HTTP/1.1 200 OK", 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Exchange e = exchange(server.port(), c.request);
+    EXPECT_EQ(e.firstLine, c.firstLine);
+    EXPECT_EQ(e.answers, c.answers);
+    EXPECT_EQ(e.closed, c.closed);
+  }
+}
+
+TEST_F(Server, ServesPastDaysAndSeriesButNoLinkOrSpecialFile) {
+  const fs::path outside = dir_.string() + "-outside";
+  fs::create_directories(outside / "EUR");
+  std::ofstream(outside / "secret.json") << "{\"secret\":1}";
+  std::ofstream(outside / "EUR" / "2025.json") << "{\"secret\":2}";
+  fs::create_symlink(outside / "secret.json", dir_ / "history" / "2026-12-01.json");
+  ::mkfifo((dir_ / "history" / "2026-12-02.json").c_str(), 0644);
+  fs::create_directories(dir_ / "series" / "EUR");
+  std::ofstream(dir_ / "series" / "EUR" / "2025.json") << "{\"code\":\"EUR\"}";
+  std::ofstream(dir_ / "series" / "EUR" / "weekly.json") << "{\"code\":\"EUR\"}";
+  fs::create_symlink(outside, dir_ / "series" / "GBP");
+  ServerThread server(config_, dir_);
+  struct {
+    const char* path;
+    long status;
+    const char* cacheControl;
+  } cases[] = {
+      {"/series/EUR/2025.json", 200, "public, max-age=31536000, immutable"},
+      {"/series/EUR/weekly.json", 200, "no-cache"},
+      {"/history/2026-12-18.json", 200, "immutable"},  // a closed day by now
+      {"/history/2026-12-01.json", 404, nullptr},      // a link to a file outside
+      {"/history/2026-12-02.json", 404, nullptr},      // a FIFO: refused, not waited on
+      {"/series/GBP/2025.json", 404, nullptr},         // a linked folder
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Answer answer = server.get(c.path, {"Origin: cambrel://localhost"});
+    EXPECT_EQ(answer.status, c.status);
+    if (c.status != 200) {
+      EXPECT_EQ(answer.body.find("secret"), std::string::npos);
+      continue;
+    }
+    EXPECT_NE(answer.headers.at("cache-control").find(c.cacheControl), std::string::npos);
+    EXPECT_EQ(answer.headers.at("access-control-allow-origin"), "cambrel://localhost");
+    EXPECT_EQ(server.get(c.path, {"If-None-Match: " + answer.headers.at("etag")}).status, 304);
+  }
+  fs::remove_all(outside);
+}
+
+// Idle connections past the per-address cap are closed at once, the rest after the idle timeout;
+// a client from elsewhere is answered all along.
+TEST_F(Server, AnIdleFloodNeitherStopsNorOutlivesTheServer) {
+  ListenOptions options{"127.0.0.1", 0, "", "", 2};
+  options.maxPerAddress = 16;
+  options.idleTimeoutSeconds = 1;
+  ServerThread server(config_, dir_, options);
+  std::vector<int> flood;
+  for (int i = 0; i < 200; ++i) {
+    const int fd = connectFrom(server.port());
+    if (fd >= 0) flood.push_back(fd);
+  }
+  EXPECT_EQ(server.get("/latest.json", {}, "GET", "127.0.0.2").status, 200);
+  int closedAtOnce = 0;
+  for (int fd : flood) closedAtOnce += closedWithin(fd, 1, nullptr) ? 1 : 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int fd : flood) closedAtOnce += closedWithin(fd, 1, nullptr) ? 1 : 0;
+  EXPECT_GE(closedAtOnce, 200 - 16);
+  int closedLater = 0;
+  for (int fd : flood) closedLater += closedWithin(fd, 3000, nullptr) ? 1 : 0;
+  EXPECT_EQ(closedLater, static_cast<int>(flood.size()));
+  for (int fd : flood) ::close(fd);
+  EXPECT_EQ(server.get("/latest.json").status, 200);
+}
+
+// The real program under a descriptor limit of 64: connections past what it can take are refused,
+// clients that close kept connections leave nothing behind, and it answers again once the flood ends.
+TEST_F(Server, RecoversFromRunningOutOfDescriptors) {
+  const fs::path config = dir_ / "relay-config.json";
+  std::ofstream(config) << R"({"sources":[{"name":"a","kind":"json","url":"https://127.0.0.1:1/x","timeoutMs":200}]})";
+  auto start = [&](rlim_t descriptors, int port, int* output) {
+    int pipeEnds[2];
+    EXPECT_EQ(::pipe(pipeEnds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const rlimit limit{descriptors, descriptors};
+      ::setrlimit(RLIMIT_NOFILE, &limit);
+      ::dup2(pipeEnds[1], 1);
+      ::dup2(pipeEnds[1], 2);
+      const std::string listen = "127.0.0.1:" + std::to_string(port);
+      ::execl(CAMBREL_RELAY_BINARY, CAMBREL_RELAY_BINARY, "serve", "--config", config.c_str(), "--dir", dir_.c_str(),
+              "--listen", listen.c_str(), "--threads", "2", "--max-per-address", "0", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    *output = pipeEnds[0];
+    return pid;
+  };
+  // Too few to serve at all: it says so and exits non-zero rather than stay up deaf.
+  int output = -1;
+  pid_t pid = start(24, 0, &output);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(output);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+
+  pid = start(64, 0, &output);
+  FILE* lines = ::fdopen(output, "r");
+  char line[256] = {};
+  int port = 0;
+  ASSERT_TRUE(std::fgets(line, sizeof line, lines));
+  ASSERT_EQ(std::sscanf(line, "listening on http://127.0.0.1:%d", &port), 1) << line;
+  CURL* kept = curl_easy_init();  // a client whose connection was taken before the flood
+  auto ask = [&](CURL* reuse = nullptr) {
+    CURL* curl = reuse ? reuse : curl_easy_init();
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/latest.json";
+    std::string body;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
+    long code = 0;
+    if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    if (!reuse) curl_easy_cleanup(curl);
+    return code;
+  };
+  // Kept connections the client closes, far more than the limit, one after another.
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(ask(), 200) << "request " << i;
+  ASSERT_EQ(ask(kept), 200);
+  std::vector<int> flood;
+  for (int i = 0; i < 200; ++i) {
+    const int fd = connectFrom(port);
+    if (fd >= 0) flood.push_back(fd);
+  }
+  int refused = 0;
+  for (int fd : flood) refused += closedWithin(fd, 20, nullptr) ? 1 : 0;
+  EXPECT_GT(refused, 100);
+  long keptCode = 0;
+  curl_easy_getinfo(kept, CURLINFO_NUM_CONNECTS, &keptCode);
+  EXPECT_EQ(ask(kept), 200);
+  curl_easy_getinfo(kept, CURLINFO_NUM_CONNECTS, &keptCode);
+  EXPECT_EQ(keptCode, 0);  // answered on its kept connection
+  curl_easy_cleanup(kept);
+  for (int fd : flood) ::close(fd);
+  long code = 0;
+  for (int attempt = 0; attempt < 50 && code != 200; ++attempt) {
+    code = ask();
+    if (code != 200) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(code, 200);
+  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0);  // still running
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, &status, 0);
+  std::fclose(lines);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
