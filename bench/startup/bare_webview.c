@@ -1,7 +1,8 @@
 /* bench-bare-webview R G B: the yardstick for the host's start-up. A bare GTK window with a WebKitWebView
  * showing a trivial page from a custom scheme: a line of text in the system font and a block of the
  * given colour (the equals key's) on the page's background, with the same probe as the host. It has none of Cambrel's own costs: no bundle, no
- * wasm, no fonts, no policy, no bridge. */
+ * wasm, no fonts, no policy, no bridge. It paints as the host does, on the CPU without the GL compositor: the
+ * default policy would put the compositor's start and memory into the baseline and hide the host's choice. */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -59,7 +60,11 @@ int main(int argc, char **argv) {
   gtk_window_set_title(GTK_WINDOW(window), "Bare");
   gtk_window_set_default_size(GTK_WINDOW(window), 420, 780);
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
-  GtkWidget *view = g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager, NULL);
+  WebKitSettings *settings = webkit_settings_new();
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  GtkWidget *view = g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager,
+                                 "settings", settings, NULL);
+  g_object_unref(settings);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bench://localhost/");

@@ -19,7 +19,7 @@ import { pssAlone } from "../resident_pages.mjs";
 
 const runs = Number(process.env.BENCH_RUNS ?? 9);
 const idleMs = Number(process.env.BENCH_IDLE_MS ?? 3000);
-const goals = { visible: 1.15, memory: 1.1 };
+const goals = { visible: 1.1, memory: 1.1 };
 const tool = (name) => join(buildDir, "bench/startup", name);
 const currencies = ["USD", "EUR", "GBP", "JPY", "CHF", "CAD", "AUD", "CNY", "INR", "SGD"];
 
