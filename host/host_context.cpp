@@ -1,5 +1,6 @@
 #include "host/host_context.h"
 
+#include "base/version.h"
 #include "host/build_settings.h"
 #include "host/updater_plugin.h"
 
@@ -8,8 +9,7 @@ namespace cambrel::host {
 AppIdentity appIdentity() {
   return {
       .productName = "Cambrel",
-      .version = "0.2.0",
-      .semanticVersion = {0, 2, 0},
+      .version = {kProgramVersionMajor, kProgramVersionMinor, kProgramVersionPatch},
       .identifier = std::string(settings::kIdentifier),
       .description = "Cambrel currency calculator",
       .authors = std::string(settings::kMakerDomain),

@@ -21,8 +21,7 @@ struct SemanticVersion {
 
 struct AppIdentity {
   std::string productName;  // also the window title
-  std::string version;
-  SemanticVersion semanticVersion;
+  SemanticVersion version;  // the program's (base/version.h)
   std::string identifier;  // reverse domain, names the web view's data folder
   std::string description;
   std::string authors;

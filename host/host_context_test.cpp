@@ -1,3 +1,4 @@
+#include "base/version.h"
 #include "host/context_worker.h"
 #include "host/bridge_script.h"
 #include "host/host_context.h"
@@ -27,8 +28,9 @@ TEST(HostContext, HoldsTheOneMainWindowAndTheIdentity) {
   EXPECT_EQ(std::make_pair(w.width, w.height), std::make_pair(420, 780));
   EXPECT_EQ(std::make_pair(w.minWidth, w.minHeight), std::make_pair(360, 620));
   EXPECT_TRUE(w.centred && w.resizable && w.maximizable && w.closable && w.decorations && !w.devtools);
-  EXPECT_EQ(context.identity.version, "0.2.0");
-  EXPECT_EQ(context.identity.semanticVersion, (cambrel::host::SemanticVersion{0, 2, 0}));
+  const auto& v = context.identity.version;
+  EXPECT_EQ(std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch),
+            cambrel::kProgramVersion);
   EXPECT_TRUE(context.identity.identifier.ends_with(".cambrel"));
   EXPECT_EQ(context.identity.productName, "Cambrel");
   EXPECT_EQ(context.permissions.size(), 103u);

@@ -1,6 +1,7 @@
-// runHost is the whole program: it builds the host context on its worker thread, registers the
-// plug-ins and hands everything to the shell, returning the exit status once the window has closed.
-// runHostWith is the same for the test and benchmark executables, which may allow automation.
+// runHost is the whole program with a window: it builds the host context on its worker thread,
+// registers the plug-ins and hands everything to the shell, returning the exit status once the window
+// has closed. The shipped executable gives it its embedded assets and no options; the test and
+// benchmark executables may allow automation.
 #pragma once
 
 #include "host/asset_table.h"
@@ -32,7 +33,6 @@ struct HostOptions {
 
 inline constexpr int kFatalExitStatus = 101;
 
-int runHost();
-int runHostWith(const AssetTable& assets, const HostOptions& options);
+int runHost(const AssetTable& assets, const HostOptions& options = {});
 
 }  // namespace cambrel::host

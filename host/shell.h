@@ -1,6 +1,6 @@
 // The desktop shell's entry: it opens the windows of a HostContext with their web views, serves the
 // application origin and the bridge's command messages, and runs the event loop. One implementation per
-// platform (host/gtk/); this header is all the rest of the host sees of it.
+// platform (host/gtk/shell.cpp); this header is all the rest of the host sees of it.
 #pragma once
 
 #include "host/host_context.h"

@@ -15,5 +15,5 @@ int main(int argc, char** argv) {
     options.restartArguments.emplace_back(argv[i]);
   }
   if (const char* delay = std::getenv("CAMBREL_TEST_CORE_DELAY_MS")) options.coreDelayMs = static_cast<unsigned>(std::atoi(delay));
-  return cambrel::host::runHostWith(cambrel::host::embeddedAssets(), options);
+  return cambrel::host::runHost(cambrel::host::embeddedAssets(), options);
 }

@@ -13,5 +13,5 @@ int main(int argc, char** argv) {
     if (std::string_view(argv[i]) == "--automation") options.automation = true;
     options.restartArguments.emplace_back(argv[i]);
   }
-  return cambrel::host::runHostWith(cambrel::host::embeddedAssets(), options);
+  return cambrel::host::runHost(cambrel::host::embeddedAssets(), options);
 }

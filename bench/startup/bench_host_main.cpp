@@ -19,5 +19,5 @@ int main() {
     std::printf("probe %.*s\n", static_cast<int>(text.size()), text.data());
     std::fflush(stdout);
   };
-  return cambrel::host::runHostWith(cambrel::host::embeddedAssets(), options);
+  return cambrel::host::runHost(cambrel::host::embeddedAssets(), options);
 }

@@ -100,9 +100,12 @@ WebKitWebView* onCreateWebView(WebKitAutomationSession*, gpointer shell) {
 }
 
 void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer shell) {
+  const AppIdentity& identity = static_cast<GtkShell*>(shell)->identity();
   WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, "Cambrel");
-  webkit_application_info_set_version(info, 0, 2, 0);
+  webkit_application_info_set_name(info, identity.productName.c_str());
+  const SemanticVersion& v = identity.version;
+  webkit_application_info_set_version(info, static_cast<guint64>(v.major), static_cast<guint64>(v.minor),
+                                      static_cast<guint64>(v.patch));
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(onCreateWebView), shell);
@@ -396,12 +399,3 @@ std::optional<std::string> GtkShell::runInstaller(const std::string& file, const
 }
 
 }  // namespace cambrel::host::gtk
-
-namespace cambrel::host {
-
-int runShell(AppBuilder builder, HostContext context, const HostOptions& options) {
-  gtk::GtkShell shell(std::move(builder), std::move(context), options);
-  return shell.run();
-}
-
-}  // namespace cambrel::host

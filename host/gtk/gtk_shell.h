@@ -46,6 +46,7 @@ class GtkShell final : public Platform {
   void finishClose(const std::optional<std::string>& unsentRecord, const std::optional<std::string>& screen);
   void reloadAfterCrash();
   const HostOptions& options() const { return options_; }
+  const AppIdentity& identity() const { return core_.context().identity; }
 
  private:
   void createContext();

@@ -1,6 +1,7 @@
 // The body of cambrel-window.so: the host and its embedded interface behind the one entry the
 // program looks up.
 #include "base/version.h"
+#include "host/embedded_assets.h"
 #include "host/run_host.h"
 #include "host/window/window_entry.h"
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-int run(int, char**) { return cambrel::host::runHost(); }
+int run(int, char**) { return cambrel::host::runHost(cambrel::host::embeddedAssets()); }
 
 }  // namespace
 
