@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace cambrel::host {
@@ -41,6 +42,7 @@ class CommandRouter {
       : key_(std::move(key)), permissions_(std::move(permissions)) {}
 
   void handle(std::string command, CommandHandler handler) { handlers_[std::move(command)] = std::move(handler); }
+  bool handles(std::string_view command) const { return handlers_.find(command) != handlers_.end(); }
   // Every path calls respond exactly once, unless the handler ends the process.
   void dispatch(const InvokeRequest& request, const Respond& respond) const;
 

@@ -1,8 +1,10 @@
-// Platform is what the host's commands ask of the window system: open an address with the desktop's
-// default handler, start the program again, move or maximise the window, write the clipboard. host/gtk/ implements it; the
-// command logic in host/ stays free of any toolkit.
+// Platform is what the host's commands and the shell core ask of the window system: open an address
+// with the desktop's default handler, start the program again, move, maximise or close the window,
+// write the clipboard, run script in the page, load its view. host/gtk/ implements it; the decisions
+// in host/ stay free of any toolkit.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -32,6 +34,19 @@ class Platform {
   // Runs an installer, named by its absolute path, to its end; the error text when it could not start
   // or did not succeed. Blocks, so it is called off the main thread.
   virtual std::optional<std::string> runInstaller(const std::string& file, const std::vector<std::string>& arguments) = 0;
+
+  // The desktop's languages, most preferred first, as it names them ("de_DE.UTF-8", "de", "C"). The
+  // shell core asks once, as it is made.
+  virtual std::vector<std::string> languageNames() const = 0;
+  // Runs `script` in the window's page; `done` gets the JSON text of its value, or nothing when it
+  // failed or its value has none. Main thread.
+  virtual void evaluateInPage(const std::string& script, std::function<void(std::optional<std::string>)> done) = 0;
+  // postToMain, once `delay` has passed.
+  virtual void postToMainAfter(std::chrono::milliseconds delay, std::function<void()> task) = 0;
+  // Loads an address into the window's view.
+  virtual void loadPage(const std::string& uri) = 0;
+  // Destroys the window for good; the platform then reports it gone (ShellCore::windowClosed).
+  virtual void destroyWindow() = 0;
 };
 
 }  // namespace cambrel::host

@@ -1,6 +1,7 @@
-// The plug-ins the host registers (link opener, process control; the updater in updater_plugin.h) and the
-// shell's own commands the page uses (resources, clipboard, window). Each installs its handlers into the router;
-// each may bring a script that runs in the page before the page's own scripts.
+// What a plug-in is, the link opener and process control (the updater's in updater_plugin.h, the
+// record copy's in record_commands.h; host_plugins.h lists them all), and the shell's own commands the
+// page uses (resources, clipboard, window). Each installs its handlers into the router; each may bring
+// a script that runs in the page before the page's own scripts.
 #pragma once
 
 #include "host/command_router.h"
@@ -19,12 +20,16 @@
 
 namespace cambrel::host {
 
+class RecordCopyKeeper;
+
 struct PluginServices {
   Platform& platform;
   ResourceTable& resources;
   const updater::UpdaterSettings& updater;
   // Long work runs here, never on a thread of its own: the shell stops and joins it on close.
   Workers& workers;
+  // The host's copy of the saved record, in the data folder the shell runs with.
+  RecordCopyKeeper& record;
 };
 
 struct Plugin {

@@ -1,4 +1,6 @@
 #include "host/plugins.h"
+#include "host/record_commands.h"
+#include "host/record_copy.h"
 #include "tests/support/fake_platform.h"
 
 #include <gtest/gtest.h>
@@ -168,7 +170,8 @@ TEST(Plugins, InstallTheCommandsThePageUses) {
   cambrel::host::ResourceTable resources;
   const cambrel::updater::UpdaterSettings updater;
   cambrel::host::Workers workers(platform);
-  cambrel::host::PluginServices services{platform, resources, updater, workers};
+  cambrel::host::RecordCopyKeeper record(cambrel::host::recordCopyPath("/no-such-folder"), {});
+  cambrel::host::PluginServices services{platform, resources, updater, workers, record};
   CommandRouter router(InvokeKey::fromText("k"), PermissionTable::forMainWindow());
   for (auto plugin : {cambrel::host::openerPlugin(), cambrel::host::processPlugin()}) plugin.install(router, services);
   cambrel::host::installShellCommands(router, services);

@@ -67,8 +67,10 @@ void installRecordCommands(CommandRouter& router, RecordCopyKeeper& keeper) {
   });
 }
 
-Plugin recordPlugin(RecordCopyKeeper& keeper) {
-  return {"record", "", [&keeper](CommandRouter& router, PluginServices&) { installRecordCommands(router, keeper); }};
+Plugin recordPlugin() {
+  return {"record", "", [](CommandRouter& router, PluginServices& services) {
+            installRecordCommands(router, services.record);
+          }};
 }
 
 }  // namespace cambrel::host

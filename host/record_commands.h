@@ -46,7 +46,7 @@ inline constexpr std::string_view kUnsentRecordScript =
 
 // "plugin:record|read" and "plugin:record|write" with { text, screen? }.
 void installRecordCommands(CommandRouter& router, RecordCopyKeeper& keeper);
-// The same as a plug-in; the keeper must outlive it.
-Plugin recordPlugin(RecordCopyKeeper& keeper);
+// The same as a plug-in, on the shell's keeper (PluginServices::record).
+Plugin recordPlugin();
 
 }  // namespace cambrel::host

@@ -1,7 +1,9 @@
-#include "host/context_worker.h"
 #include "host/run_host.h"
+
+#include "host/context_worker.h"
+#include "host/host_plugins.h"
+#include "host/record_copy.h"
 #include "host/shell.h"
-#include "host/updater_plugin.h"
 
 #include <sodium.h>
 
@@ -41,7 +43,9 @@ int runHost(const AssetTable& assets, const HostOptions& options) {
     std::fprintf(stderr, "the generated context panicked during creation%s\n", why.c_str());
     return kFatalExitStatus;
   }
-  // 5. The shell opens the window and runs the event loop until it closes.
+  // 5. The data folder is the identifier's.
+  builder.dataFolder = dataFolderOf(built->value().identity.identifier);
+  // 6. The shell opens the window and runs the event loop until it closes.
   return runShell(std::move(builder), std::move(*built).value(), options);
 }
 

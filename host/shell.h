@@ -8,14 +8,17 @@
 #include "host/plugins.h"
 #include "host/run_host.h"
 
+#include <filesystem>
 #include <vector>
 
 namespace cambrel::host {
 
-// What start-up hands the shell besides the context: the per-launch key and the plug-ins, in order.
+// What start-up hands the shell besides the context: the per-launch key, the plug-ins in order, and
+// the data folder, where the web view keeps its storage and the host its copy of the saved record.
 struct AppBuilder {
   InvokeKey key = InvokeKey::generate();
   std::vector<Plugin> plugins;
+  std::filesystem::path dataFolder;
 };
 
 // Returns the exit status: 0 once the last window has closed.

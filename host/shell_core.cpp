@@ -2,7 +2,11 @@
 
 #include "base/bounded_json.h"
 #include "host/bridge_script.h"
+#include "host/page_storage.h"
+#include "host/record_copy.h"
+#include "host/screen_snapshot.h"
 #include "host/url_to_open.h"
+#include "services/icu_locale.h"
 
 #include <memory>
 #include <optional>
@@ -27,7 +31,48 @@ std::optional<std::string_view> commandName(std::string_view quoted) {
   return name;
 }
 
+// What the page's main screen is drawn from besides the record: this build's scripts and the
+// languages the web view tells the page.
+std::string screenDrawnBy(const AssetTable* assets, const std::vector<std::string>& languages) {
+  std::string by;
+  if (assets) {
+    for (std::string_view hash : assets->scriptHashes) (by += hash) += ' ';
+  }
+  for (const std::string& language : languages) (by += language) += ' ';
+  return by;
+}
+
+struct UnsentRecord {
+  std::optional<std::string> text, screen;
+};
+
+// The page answers the close with a text, or { text, screen }, or null (kUnsentRecordScript).
+UnsentRecord unsentRecordOf(const std::optional<std::string>& answer) {
+  if (!answer) return {};
+  const auto value = parseBoundedJson<json>(*answer);
+  if (!value) return {};
+  const auto text = [](const json& v) { return v.is_string() ? std::optional(v.get<std::string>()) : std::nullopt; };
+  if (value->is_string()) return {text(*value), std::nullopt};
+  if (!value->is_object()) return {};
+  const auto member = [&](const char* name) {
+    const auto it = value->find(name);
+    return it == value->end() ? std::nullopt : text(*it);
+  };
+  return {member("text"), member("screen")};
+}
+
 }  // namespace
+
+std::string entryUri(const WindowDefinition& window) {
+  return std::string(kAppOrigin) + "/" + (window.entry == "index.html" ? "" : window.entry);
+}
+
+std::optional<std::vector<std::string>> pageLanguages(const std::vector<std::string>& desktopLanguages) {
+  if (!desktopLanguages.empty() && !languageTagOfLocaleName(desktopLanguages.front())) {
+    return std::vector<std::string>{"en-US"};
+  }
+  return std::nullopt;
+}
 
 std::string replyText(const CommandReply& reply) {
   try {
@@ -55,9 +100,14 @@ NavigationVerdict decideNavigation(const NavigationRequest& request) {
 ShellCore::ShellCore(AppBuilder builder, HostContext context, Platform& platform)
     : builder_(std::move(builder)),
       context_(std::move(context)),
+      platform_(platform),
       router_(builder_.key, context_.permissions),
       workers_(platform),
-      services_{platform, resources_, context_.updater, workers_} {
+      record_(recordCopyPath(builder_.dataFolder), checkPageStorage(builder_.dataFolder)),
+      services_{platform, resources_, context_.updater, workers_, record_},
+      languages_(platform.languageNames()),
+      pageLanguages_(host::pageLanguages(languages_)) {
+  record_.keepScreen(screenSnapshotPath(builder_.dataFolder), screenDrawnBy(context_.assets, languages_));
   for (Plugin& plugin : builder_.plugins) plugin.install(router_, services_);
   installShellCommands(router_, services_);
 }
@@ -65,6 +115,55 @@ ShellCore::ShellCore(AppBuilder builder, HostContext context, Platform& platform
 ShellCore::~ShellCore() { close(); }
 
 void ShellCore::close() { workers_.close(); }
+
+Result<AssetResponse> ShellCore::serveAsset(std::string_view path) const {
+  Result<AssetResponse> asset = resolveAsset(*context_.assets, context_.policy, path);
+  if (asset && asset->key == "/index.html") {
+    if (std::optional<std::string> screen = record_.screenOfCopy()) {
+      asset.value().body = withScreenSnapshot(std::move(asset.value().body), *screen);
+    }
+  }
+  return asset;
+}
+
+bool ShellCore::allowNavigation(const NavigationRequest& request) {
+  switch (decideNavigation(request)) {
+    case NavigationVerdict::Allow:
+      return true;
+    case NavigationVerdict::OpenInBrowser:
+      if (Result<std::string> url = urlToOpen(request.uri)) platform_.openWithDefaultHandler(*url);
+      return false;
+    case NavigationVerdict::Ignore:
+      return false;
+  }
+  return false;
+}
+
+void ShellCore::requestClose() {
+  if (closing_ || closed_) return;
+  closing_ = true;
+  platform_.evaluateInPage(std::string(kUnsentRecordScript),
+                           [this](std::optional<std::string> answer) { finishClose(std::move(answer)); });
+  platform_.postToMainAfter(kCloseWait, [this] { finishClose(std::nullopt); });
+}
+
+void ShellCore::finishClose(std::optional<std::string> pageAnswer) {
+  if (closed_) return;
+  closed_ = true;
+  const UnsentRecord unsent = unsentRecordOf(pageAnswer);
+  if (unsent.text) record_.write(*unsent.text, unsent.screen ? std::optional<std::string_view>(*unsent.screen) : std::nullopt);
+  platform_.destroyWindow();
+}
+
+void ShellCore::windowClosed() {
+  closed_ = true;
+  close();
+}
+
+void ShellCore::pageProcessEnded(bool requested) {
+  if (requested || ++crashes_ > kMaxReloads) return;
+  platform_.loadPage(std::string(kAppOrigin) + "/");
+}
 
 std::vector<std::string> ShellCore::pageScripts() const {
   std::vector<std::string> scripts{bridgeScript(kAppOrigin, router_.key()),

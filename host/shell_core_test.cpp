@@ -1,11 +1,16 @@
 // The shell core as a platform backend drives it: command messages as the bridge sends them (and as
-// hostile page script could), navigation requests, and closing with work still running.
+// hostile page script could), navigation requests, the entry document, closing the window while the
+// page still holds a record, and a page process that keeps crashing.
 #include "host/shell_core.h"
 
-#include "host/updater_plugin.h"
+#include "host/host_plugins.h"
+#include "host/record_copy.h"
+#include "host/screen_snapshot.h"
 #include "tests/support/fake_platform.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace cambrel::host {
 const AssetTable& testSite();
@@ -15,18 +20,30 @@ namespace {
 using nlohmann::json;
 using testing::FakePlatform;
 
+namespace fs = std::filesystem;
+
 constexpr std::string_view kKey = "00112233445566778899aabbccddeeff";
 constexpr std::string_view kApp = "cambrel://localhost/";
 
+fs::path scratch() {
+  std::string dir = (fs::temp_directory_path() / "shell-core-XXXXXX").string();
+  return ::mkdtemp(dir.data());
+}
+
+HostContext context() {
+  auto built = buildHostContext(testSite());
+  EXPECT_TRUE(built.ok());
+  return std::move(built).value();
+}
+
 class ShellCoreTest : public ::testing::Test {
  protected:
-  static AppBuilder builder() {
-    return AppBuilder{InvokeKey::fromText(std::string(kKey)), hostPlugins()};
+  ~ShellCoreTest() override {
+    core_.close();
+    fs::remove_all(data_);
   }
-  static HostContext context() {
-    auto built = buildHostContext(testSite());
-    EXPECT_TRUE(built.ok());
-    return std::move(built).value();
+  static AppBuilder builder(const fs::path& data) {
+    return AppBuilder{InvokeKey::fromText(std::string(kKey)), hostPlugins(), data};
   }
 
   // The reply text, parsed, of a message answered at once.
@@ -44,8 +61,9 @@ class ShellCoreTest : public ::testing::Test {
     return std::string(key) + "\n\"" + std::string(command) + "\"\n" + std::string(args);
   }
 
+  fs::path data_ = scratch();
   FakePlatform platform_;
-  ShellCore core_{builder(), context(), platform_};
+  ShellCore core_{builder(data_), context(), platform_};
 };
 
 TEST_F(ShellCoreTest, AnswersTheBridgesMessagesWithResultsAndTheRoutersTexts) {
@@ -168,6 +186,137 @@ TEST_F(ShellCoreTest, InjectsTheBridgeFirstAndThePlugInsScriptsAfter) {
   EXPECT_NE(scripts[1].find("cambrelSettings"), std::string::npos);
   EXPECT_NE(scripts[2].find("plugin:opener|open_url"), std::string::npos);
   for (std::size_t i = 1; i < scripts.size(); ++i) EXPECT_EQ(scripts[i].find(kKey), std::string::npos);
+}
+
+// Every plug-in of the one list answers through the core, the record copy's too.
+TEST_F(ShellCoreTest, ReachesEveryPlugInOfTheOneList) {
+  EXPECT_EQ(send(message("plugin:record|write", R"({"text":"{\"version\":1}"})")), (json{{"ok", true}, {"value", nullptr}}));
+  EXPECT_EQ(readRecordCopy(recordCopyPath(data_)), R"({"version":1})");
+  EXPECT_EQ(send(message("plugin:record|read", "{}"))["value"]["text"], R"({"version":1})");
+  EXPECT_EQ(send(message("plugin:clipboard|write_text", R"({"text":"12.50"})"))["ok"], true);
+  EXPECT_EQ(platform_.clipboard, std::vector<std::string>{"12.50"});
+  for (const std::string_view command : {"plugin:opener|open_url", "plugin:process|restart", "plugin:updater|check",
+                                         "plugin:record|read", "plugin:record|write"}) {
+    EXPECT_TRUE(core_.router().handles(command)) << command;
+  }
+}
+
+// What the page hands over as the window closes goes into the host's copy before the window goes;
+// a page that answers late, wrongly or not at all loses nothing already saved and holds nothing up.
+TEST(ShellCoreClose, WritesWhatThePageHasNotSentThenDestroysTheWindowOnce) {
+  const std::string screen = "<main><p>12.50</p></main>";
+  struct {
+    const char* name;
+    std::optional<std::string> answer;  // the page's value as JSON text, or none when it failed
+    bool timeOutFirst;
+    std::optional<std::string> copy, shown;
+  } cases[] = {
+      {"a text", R"("{\"version\":2}")", false, R"({"version":2})", std::nullopt},
+      {"a text and its screen", json{{"text", R"({"version":2})"}, {"screen", screen}}.dump(), false,
+       R"({"version":2})", screen},
+      {"a screen that may not be shown", json{{"text", R"({"version":2})"}, {"screen", "<script>1</script>"}}.dump(),
+       false, R"({"version":2})", std::nullopt},
+      {"nothing unsent", "null", false, R"({"version":1})", std::nullopt},
+      {"no text", json{{"screen", screen}}.dump(), false, R"({"version":1})", std::nullopt},
+      {"a text of another type", json{{"text", 5}}.dump(), false, R"({"version":1})", std::nullopt},
+      {"a failed script", std::nullopt, false, R"({"version":1})", std::nullopt},
+      {"no answer in time", R"("{\"version\":2}")", true, R"({"version":1})", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path data = scratch();
+    ASSERT_TRUE(writeRecordCopy(recordCopyPath(data), R"({"version":1})"));
+    FakePlatform platform;
+    ShellCore core(AppBuilder{InvokeKey::generate(), hostPlugins(), data}, context(), platform);
+    core.requestClose();
+    core.requestClose();
+    ASSERT_EQ(platform.evaluations.size(), 1u);
+    EXPECT_EQ(platform.evaluations[0].first, kUnsentRecordScript);
+    ASSERT_EQ(platform.delayed.size(), 1u);
+    EXPECT_EQ(platform.delayed[0].first, kCloseWait);
+    EXPECT_EQ(platform.windowsDestroyed, 0);
+    if (c.timeOutFirst) platform.delayed[0].second();
+    platform.evaluations[0].second(c.answer);
+    if (!c.timeOutFirst) platform.delayed[0].second();
+    EXPECT_EQ(platform.windowsDestroyed, 1);
+    EXPECT_EQ(readRecordCopy(recordCopyPath(data)), c.copy);
+    // The next start's entry document shows the screen written with the copy, and only that.
+    const auto entry = core.serveAsset("/");
+    ASSERT_TRUE(entry.ok());
+    EXPECT_EQ(entry->body.find("data-snapshot") != std::string::npos, c.shown.has_value());
+    if (c.shown) {
+      EXPECT_NE(entry->body.find(*c.shown), std::string::npos);
+    }
+    core.windowClosed();
+    core.requestClose();
+    EXPECT_EQ(platform.evaluations.size(), 1u);
+    fs::remove_all(data);
+  }
+}
+
+// The screen is tied to the languages it was drawn in: under others the entry document stays bare.
+TEST(ShellCoreClose, TheScreenIsShownOnlyToTheSameBuildAndLanguages) {
+  const fs::path data = scratch();
+  {
+    FakePlatform platform;
+    ShellCore core(AppBuilder{InvokeKey::generate(), hostPlugins(), data}, context(), platform);
+    core.requestClose();
+    platform.evaluations[0].second(json{{"text", "{}"}, {"screen", "<p>1</p>"}}.dump());
+  }
+  for (const auto& [languages, shown] : {std::pair{std::vector<std::string>{"en_GB.UTF-8", "en_GB", "en", "C"}, true},
+                                         std::pair{std::vector<std::string>{"de_DE.UTF-8", "de", "C"}, false}}) {
+    FakePlatform platform;
+    platform.languages = languages;
+    ShellCore core(AppBuilder{InvokeKey::generate(), hostPlugins(), data}, context(), platform);
+    EXPECT_EQ(core.serveAsset("/index.html")->body.find("<p>1</p>") != std::string::npos, shown) << languages[0];
+    EXPECT_EQ(core.serveAsset("/favicon.svg")->body.find("data-snapshot"), std::string::npos);
+  }
+  fs::remove_all(data);
+}
+
+TEST_F(ShellCoreTest, LoadsACrashedPageAgainAFewTimesOnly) {
+  core_.pageProcessEnded(true);  // the platform's own doing
+  EXPECT_TRUE(platform_.loaded.empty());
+  for (int i = 0; i < kMaxReloads + 2; ++i) core_.pageProcessEnded(false);
+  EXPECT_EQ(platform_.loaded, std::vector<std::string>(kMaxReloads, "cambrel://localhost/"));
+}
+
+TEST_F(ShellCoreTest, SendsLinksTheUserFollowsOutOfTheViewToTheBrowser) {
+  using Kind = NavigationRequest::Kind;
+  EXPECT_TRUE(core_.allowNavigation({"cambrel://localhost/", Kind::Navigation, false, false}));
+  EXPECT_FALSE(core_.allowNavigation({"https://example.com/a", Kind::Navigation, false, true}));
+  EXPECT_TRUE(platform_.opened.empty());
+  EXPECT_FALSE(core_.allowNavigation({"https://example.com/a", Kind::NewWindow, true, true}));
+  EXPECT_EQ(platform_.opened, std::vector<std::string>{"https://example.com/a"});
+}
+
+TEST(PageLanguages, TheCLocaleBecomesEnglishAndOthersStay) {
+  const std::optional<std::vector<std::string>> english = std::vector<std::string>{"en-US"};
+  struct {
+    std::vector<std::string> desktop;
+    std::optional<std::vector<std::string>> want;
+  } cases[] = {
+      {{"C"}, english},
+      {{"C.UTF-8", "C"}, english},
+      {{"POSIX"}, english},
+      {{"C@euro"}, english},
+      {{"de_DE.UTF-8", "de_DE", "de", "C"}, std::nullopt},
+      {{"xxxxxxxxxxxxxxxxxxxxxx"}, english},
+      {{"ca_ES.UTF-8"}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.desktop.empty() ? "none" : c.desktop[0]);
+    EXPECT_EQ(pageLanguages(c.desktop), c.want);
+  }
+}
+
+TEST(EntryUri, IsTheEntryAssetOnTheApplicationOrigin) {
+  WindowDefinition window;
+  window.entry = "index.html";
+  EXPECT_EQ(entryUri(window), "cambrel://localhost/");
+  window.entry = "guide/index.html";
+  EXPECT_EQ(entryUri(window), "cambrel://localhost/guide/index.html");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "host/host_context.h"
 
 #include <charconv>
+#include <vector>
 #include <stop_token>
 
 namespace cambrel::host {
@@ -198,10 +199,6 @@ Plugin updaterPlugin(UpdaterSource source) {
               install(args, std::move(respond), services, source);
             });
           }};
-}
-
-std::vector<Plugin> hostPlugins(UpdaterSource updater) {
-  return {openerPlugin(), processPlugin(), updaterPlugin(std::move(updater))};
 }
 
 }  // namespace cambrel::host

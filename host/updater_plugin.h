@@ -8,7 +8,6 @@
 #include "host/updater_module.h"
 
 #include <string_view>
-#include <vector>
 
 namespace cambrel::host {
 
@@ -18,10 +17,6 @@ updater::UpdaterSettings updaterSettings();
 // Its commands read the settings of the context the shell runs (PluginServices::updater) and take the
 // updater's functions from `source` on their worker.
 Plugin updaterPlugin(UpdaterSource source);
-
-// The host's plug-ins in the order they are registered: opener, process control, updater. Start-up,
-// the shell core's tests and the command fuzzer all install this one list.
-std::vector<Plugin> hostPlugins(UpdaterSource updater = updaterModule(installedUpdaterModule()));
 
 // "__CHANNEL__:42" names the page's event channel 42.
 std::optional<std::uint32_t> channelId(const nlohmann::json& value);

@@ -5,6 +5,8 @@
 
 #include "base/version.h"
 
+#include "host/record_commands.h"
+#include "host/record_copy.h"
 #include "host/updater/minisign.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/https_server.h"
@@ -48,7 +50,7 @@ class UpdaterPlugin : public ::testing::Test {
     settings_.pubkey = encodeBase64(readFile(root_ / "k.pub"));
     settings_.caBundle = server_->caBundle();
     router_.emplace(key_, PermissionTable::forMainWindow());
-    services_.emplace(PluginServices{platform_, resources_, settings_, workers_});
+    services_.emplace(PluginServices{platform_, resources_, settings_, workers_, record_});
     plugin_.install(*router_, *services_);
   }
   void TearDown() override {
@@ -76,6 +78,7 @@ class UpdaterPlugin : public ::testing::Test {
   ResourceTable resources_;
   Workers workers_{platform_};
   std::optional<CommandRouter> router_;
+  RecordCopyKeeper record_{recordCopyPath(fs::temp_directory_path() / "no-such-folder"), PageStorageCheck{}};
   std::optional<PluginServices> services_;
   Plugin plugin_ = updaterPlugin(updaterModule(CAMBREL_UPDATER_MODULE));
 };

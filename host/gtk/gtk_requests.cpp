@@ -2,10 +2,6 @@
 // messages from the bridge, and navigation decisions.
 #include "host/gtk/gtk_shell.h"
 
-#include "host/resolve_asset.h"
-#include "host/screen_snapshot.h"
-#include "host/url_to_open.h"
-
 #include <libsoup/soup.h>
 
 #include <memory>
@@ -35,18 +31,11 @@ void finish(WebKitURISchemeRequest* request, guint status, const char* contentTy
 }  // namespace
 
 void GtkShell::serveAsset(WebKitURISchemeRequest* request) {
-  Result<AssetResponse> asset = resolveAsset(*core_.context().assets, core_.context().policy,
-                                             webkit_uri_scheme_request_get_path(request));
+  Result<AssetResponse> asset = core_.serveAsset(webkit_uri_scheme_request_get_path(request));
   if (!asset) {
     g_autoptr(GError) error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, asset.error().message.c_str());
     webkit_uri_scheme_request_finish_error(request, error);
     return;
-  }
-  // A returning user sees the screen they left before any script has run.
-  if (asset->key == "/index.html") {
-    if (std::optional<std::string> screen = recordCopy_.screenOfCopy()) {
-      asset.value().body = withScreenSnapshot(std::move(asset.value().body), *screen);
-    }
   }
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Security-Policy", asset->policy.c_str());
@@ -104,18 +93,7 @@ bool GtkShell::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecision
                                                                       : NavigationRequest::Kind::Navigation;
   request.userGesture = webkit_navigation_action_is_user_gesture(action);
   request.linkClicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-  const NavigationVerdict verdict = decideNavigation(request);
-  switch (verdict) {
-    case NavigationVerdict::Allow:
-      return false;
-    case NavigationVerdict::OpenInBrowser:
-      webkit_policy_decision_ignore(decision);
-      if (Result<std::string> url = urlToOpen(request.uri)) openWithDefaultHandler(*url);
-      return true;
-    case NavigationVerdict::Ignore:
-      webkit_policy_decision_ignore(decision);
-      return true;
-  }
+  if (core_.allowNavigation(request)) return false;
   webkit_policy_decision_ignore(decision);
   return true;
 }

@@ -2,12 +2,9 @@
 
 #include "host/bridge_script.h"
 #include "host/gtk/color_scheme.h"
-#include "host/page_storage.h"
-#include "host/record_copy.h"
-#include "host/screen_snapshot.h"
-#include "services/icu_locale.h"
 
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace cambrel::host::gtk {
@@ -41,57 +38,33 @@ gboolean onButtonPressEvent(GtkWidget*, GdkEventButton* event, gpointer shell) {
 }
 
 // window.close() from the page, or the end of a WebDriver session.
-void onClose(WebKitWebView*, gpointer shell) { static_cast<GtkShell*>(shell)->closeWindow(); }
+void onClose(WebKitWebView*, gpointer shell) { static_cast<GtkShell*>(shell)->core().requestClose(); }
 
 void onDestroy(GtkWidget*, gpointer shell) { static_cast<GtkShell*>(shell)->windowDestroyed(); }
 
-// The close button: the window goes once the page has handed over what it has not saved yet.
+// The close button: the core decides when the window goes.
 gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer shell) {
-  static_cast<GtkShell*>(shell)->closeWindow();
+  static_cast<GtkShell*>(shell)->core().requestClose();
   return TRUE;
 }
 
-std::optional<std::string> stringOf(JSCValue* value) {
-  if (!value || !jsc_value_is_string(value)) return std::nullopt;
-  g_autofree char* chars = jsc_value_to_string(value);
-  return chars ? std::optional<std::string>(chars) : std::nullopt;
+// The value's JSON text, or none when it has no JSON form.
+std::optional<std::string> jsonOf(JSCValue* value) {
+  if (!value) return std::nullopt;
+  g_autofree char* text = jsc_value_to_json(value, 0);
+  return text ? std::optional<std::string>(text) : std::nullopt;
 }
 
-std::optional<std::string> memberOf(JSCValue* object, const char* name) {
-  g_autoptr(JSCValue) member = jsc_value_object_get_property(object, name);
-  return stringOf(member);
-}
-
-// A text, or { text, screen }, or null.
-void onUnsentRecord(GObject* view, GAsyncResult* result, gpointer shell) {
-  std::optional<std::string> text, screen;
+void onScriptEvaluated(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::function<void(std::optional<std::string>)>> done(
+      static_cast<std::function<void(std::optional<std::string>)>*>(data));
   g_autoptr(GError) error = nullptr;
-  if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
-    if (jsc_value_is_string(value)) {
-      text = stringOf(value);
-    } else if (jsc_value_is_object(value)) {
-      text = memberOf(value, "text");
-      screen = memberOf(value, "screen");
-    }
-    g_object_unref(value);
-  }
-  static_cast<GtkShell*>(shell)->finishClose(text, screen);
+  g_autoptr(JSCValue) value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  (*done)(jsonOf(value));
 }
-
-// What the page's main screen is drawn from besides the record: this build's scripts and the
-// languages the web view tells the page.
-std::string screenDrawnBy(const AssetTable& assets) {
-  std::string by;
-  for (std::string_view hash : assets.scriptHashes) (by += hash) += ' ';
-  for (const gchar* const* l = g_get_language_names(); l && *l; ++l) (by += *l) += ' ';
-  return by;
-}
-
-// A page that does not answer does not hold the close.
-constexpr guint kCloseWaitMs = 1000;
 
 void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer shell) {
-  if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) static_cast<GtkShell*>(shell)->reloadAfterCrash();
+  static_cast<GtkShell*>(shell)->core().pageProcessEnded(reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API);
 }
 
 // The driver's new browsing context is the main window's view, made for automation at creation.
@@ -121,22 +94,12 @@ std::string dataFolder(const char* base, const std::string& identifier) {
   return path;
 }
 
-AppBuilder withRecordCopy(AppBuilder builder, RecordCopyKeeper& keeper) {
-  builder.plugins.push_back(recordPlugin(keeper));
-  return builder;
-}
-
 }  // namespace
 
 GtkShell::GtkShell(AppBuilder builder, HostContext context, const HostOptions& options)
-    : options_(options),
-      dataFolder_(dataFolderOf(context.identity.identifier)),
-      // Before the web view opens its storage, which it would recreate empty when damaged.
-      recordCopy_(recordCopyPath(dataFolder_), checkPageStorage(dataFolder_)),
-      core_(withRecordCopy(std::move(builder), recordCopy_), std::move(context), *this) {
+    : options_(options), core_(std::move(builder), std::move(context), *this) {
   g_autofree char* exe = g_file_read_link("/proc/self/exe", nullptr);
   if (exe) executable_ = exe;
-  recordCopy_.keepScreen(screenSnapshotPath(dataFolder_), screenDrawnBy(*core_.context().assets));
 }
 
 GtkShell::~GtkShell() {
@@ -146,7 +109,8 @@ GtkShell::~GtkShell() {
 
 void GtkShell::windowDestroyed() {
   view_ = nullptr;
-  core_.close();
+  window_ = nullptr;
+  core_.windowClosed();
   gtk_main_quit();
 }
 
@@ -154,18 +118,17 @@ void GtkShell::createContext() {
   // The web view keeps its data (and so the page's localStorage) in a per-user folder named by the
   // identifier, so that saved state survives restarts.
   const std::string& id = core_.context().identity.identifier;
-  const std::string data = dataFolder_.string();
+  const std::string data = core_.dataFolder().string();
   const std::string cache = dataFolder(g_get_user_cache_dir(), id);
   g_autoptr(WebKitWebsiteDataManager) manager = webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   webContext_ = webkit_web_context_new_with_website_data_manager(manager);
   webkit_web_context_set_cache_model(webContext_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  // The web view would report the language "C" there, which formats 1236.5 without its grouping,
-  // or a LANG that names no language at all; English (United States) is what the terminal shows then.
-  const gchar* const* languages = g_get_language_names();
-  if (languages && languages[0] && !languageTagOfLocaleName(languages[0])) {
-    const gchar* english[] = {"en-US", nullptr};
-    webkit_web_context_set_preferred_languages(webContext_, english);
+  if (const auto& languages = core_.pageLanguages()) {
+    std::vector<const gchar*> names;
+    for (const std::string& l : *languages) names.push_back(l.c_str());
+    names.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(webContext_, names.data());
   }
 
   const std::string appScheme(kAppScheme), commandScheme(kCommandScheme);
@@ -265,8 +228,7 @@ void GtkShell::createWindow(const WindowDefinition& def) {
   g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(onDeleteEvent), this);
 
-  const std::string entry = std::string(kAppOrigin) + "/" + (def.entry == "index.html" ? "" : def.entry);
-  webkit_web_view_load_uri(view_, entry.c_str());
+  webkit_web_view_load_uri(view_, entryUri(def).c_str());
   if (def.visible) gtk_widget_show_all(window_);
   if (def.focused) gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
@@ -285,32 +247,25 @@ int GtkShell::run() {
   return exitStatus_;
 }
 
-void GtkShell::closeWindow() {
-  if (!window_ || closing_) return;
-  closing_ = true;
-  const std::string script = std::string(kUnsentRecordScript);
+std::vector<std::string> GtkShell::languageNames() const {
+  std::vector<std::string> names;
+  for (const gchar* const* l = g_get_language_names(); l && *l; ++l) names.emplace_back(*l);
+  return names;
+}
+
+void GtkShell::evaluateInPage(const std::string& script, std::function<void(std::optional<std::string>)> done) {
+  if (!view_) return done(std::nullopt);
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, onUnsentRecord, this);
-  closeTimeout_ = g_timeout_add(kCloseWaitMs, [](gpointer shell) -> gboolean {
-    auto* self = static_cast<GtkShell*>(shell);
-    self->closeTimeout_ = 0;
-    self->finishClose(std::nullopt, std::nullopt);
-    return G_SOURCE_REMOVE;
-  }, this);
+                                      nullptr, onScriptEvaluated,
+                                      new std::function<void(std::optional<std::string>)>(std::move(done)));
 }
 
-void GtkShell::finishClose(const std::optional<std::string>& unsentRecord, const std::optional<std::string>& screen) {
-  if (!window_) return;
-  if (closeTimeout_ != 0) g_source_remove(std::exchange(closeTimeout_, 0));
-  if (unsentRecord) recordCopy_.write(*unsentRecord, screen ? std::optional<std::string_view>(*screen) : std::nullopt);
-  gtk_widget_destroy(std::exchange(window_, nullptr));
+void GtkShell::loadPage(const std::string& uri) {
+  if (view_) webkit_web_view_load_uri(view_, uri.c_str());
 }
 
-void GtkShell::reloadAfterCrash() {
-  // A page that keeps crashing its process is left as it is rather than reloaded forever.
-  if (++crashes_ > kMaxReloads) return;
-  const std::string entry = std::string(kAppOrigin) + "/";
-  webkit_web_view_load_uri(view_, entry.c_str());
+void GtkShell::destroyWindow() {
+  if (window_) gtk_widget_destroy(std::exchange(window_, nullptr));
 }
 
 void GtkShell::rememberPress(const GdkEventButton* event) {
@@ -360,26 +315,35 @@ std::optional<std::string> GtkShell::restart() {
     return std::string("Failed to restart: ") + error->message;
   }
   exitStatus_ = 0;
-  closeWindow();
+  core_.requestClose();
   return std::nullopt;
 }
 
+namespace {
+
+gboolean runHeldTask(gpointer data) {
+  (*static_cast<std::function<void()>*>(data))();
+  return G_SOURCE_REMOVE;
+}
+
+void deleteHeldTask(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+}  // namespace
+
 void GtkShell::postToMain(std::function<void()> task) {
-  auto* held = new std::function<void()>(std::move(task));
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      held, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  g_idle_add_full(G_PRIORITY_DEFAULT, runHeldTask, new std::function<void()>(std::move(task)), deleteHeldTask);
+}
+
+void GtkShell::postToMainAfter(std::chrono::milliseconds delay, std::function<void()> task) {
+  g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), runHeldTask,
+                     new std::function<void()>(std::move(task)), deleteHeldTask);
 }
 
 void GtkShell::callPage(std::uint32_t callbackId, const std::string& payload) {
   if (!view_) return;
   // The payload is JSON text, which is a valid JavaScript expression.
   const std::string script = "window.__cambrelDeliver?.(" + std::to_string(callbackId) + "," + payload + ")";
-  evaluateInPage(view_, script);
+  gtk::evaluateInPage(view_, script);
 }
 
 std::optional<std::string> GtkShell::runInstaller(const std::string& file, const std::vector<std::string>& arguments) {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "host/gtk/compat.h"
-#include "host/record_commands.h"
 #include "host/shell.h"
 #include "host/shell_core.h"
 
@@ -31,6 +30,11 @@ class GtkShell final : public Platform {
   void postToMain(std::function<void()> task) override;
   void callPage(std::uint32_t callbackId, const std::string& payload) override;
   std::optional<std::string> runInstaller(const std::string& file, const std::vector<std::string>& arguments) override;
+  std::vector<std::string> languageNames() const override;
+  void evaluateInPage(const std::string& script, std::function<void(std::optional<std::string>)> done) override;
+  void postToMainAfter(std::chrono::milliseconds delay, std::function<void()> task) override;
+  void loadPage(const std::string& uri) override;
+  void destroyWindow() override;
 
   // Signal and scheme callbacks (C linkage through static trampolines in gtk_shell.cpp).
   void serveAsset(WebKitURISchemeRequest* request);
@@ -39,12 +43,9 @@ class GtkShell final : public Platform {
   bool decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   void rememberPress(const GdkEventButton* event);
   WebKitWebView* view() const { return view_; }
-  // Closes after the page has handed over a record it has not sent to the host's copy yet.
-  void closeWindow();
-  // The window is gone: background work stops before the loop ends.
+  // The window is gone: the core stops its work, then the loop ends.
   void windowDestroyed();
-  void finishClose(const std::optional<std::string>& unsentRecord, const std::optional<std::string>& screen);
-  void reloadAfterCrash();
+  ShellCore& core() { return core_; }
   const HostOptions& options() const { return options_; }
   const AppIdentity& identity() const { return core_.context().identity; }
 
@@ -55,8 +56,7 @@ class GtkShell final : public Platform {
   void trustTestCertificate();
 
   HostOptions options_;
-  std::filesystem::path dataFolder_;
-  RecordCopyKeeper recordCopy_;
+  // Made while this object is: it asks languageNames(), which reads no member.
   ShellCore core_;
 
   WebKitWebContext* webContext_ = nullptr;
@@ -66,10 +66,6 @@ class GtkShell final : public Platform {
   // Read at start: once an update has replaced the file, /proc/self/exe names the deleted old one.
   std::string executable_;
   int exitStatus_ = 0;
-  bool closing_ = false;
-  guint closeTimeout_ = 0;
-  static constexpr int kMaxReloads = 3;
-  int crashes_ = 0;
 
   // The last primary press on the view: a drag started by the page begins from it.
   struct Press {

@@ -1,5 +1,6 @@
-// A Platform for tests: records what the commands ask of the desktop instead of opening browsers,
-// windows or installers, and queues main-thread tasks until the test runs them.
+// A Platform for tests: records what the commands and the shell core ask of the desktop instead of
+// opening browsers, windows or installers, queues main-thread tasks until the test runs them, and
+// keeps script evaluations and delayed tasks for the test to answer or fire.
 #pragma once
 
 #include "host/platform.h"
@@ -11,8 +12,11 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace cambrel::host::testing {
 
@@ -25,6 +29,12 @@ struct FakePlatform : Platform {
   std::optional<std::string> installerError;
   std::optional<std::string> restartError;  // what restart() answers
   std::vector<std::string> installedBytes;  // what the package it was given held when it ran
+  std::vector<std::string> languages{"en_GB.UTF-8", "en_GB", "en", "C"};
+  // Scripts run in the page, each with the callback that takes its value's JSON text.
+  std::vector<std::pair<std::string, std::function<void(std::optional<std::string>)>>> evaluations;
+  std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> delayed;
+  std::vector<std::string> loaded;
+  int windowsDestroyed = 0;
 
   std::optional<std::string> openWithDefaultHandler(const std::string& url) override {
     opened.push_back(url);
@@ -61,6 +71,16 @@ struct FakePlatform : Platform {
     installedBytes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return installerError;
   }
+
+  std::vector<std::string> languageNames() const override { return languages; }
+  void evaluateInPage(const std::string& script, std::function<void(std::optional<std::string>)> done) override {
+    evaluations.emplace_back(script, std::move(done));
+  }
+  void postToMainAfter(std::chrono::milliseconds delay, std::function<void()> task) override {
+    delayed.emplace_back(delay, std::move(task));
+  }
+  void loadPage(const std::string& uri) override { loaded.push_back(uri); }
+  void destroyWindow() override { ++windowsDestroyed; }
 
   // Runs posted tasks on this (the "main") thread until `done` holds or the time runs out.
   template <class Done>
