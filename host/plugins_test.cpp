@@ -147,13 +147,21 @@ TEST(ClipboardWrite, WritesPlainTextOfBoundedSize) {
   }
 }
 
-TEST(Plugins, ARestartThatFailedMayBeTriedAgain) {
+// What the plug-ins are installed with, on the fake platform; no record copy is ever written.
+struct Services {
   FakePlatform platform;
-  platform.restartError = "Failed to restart: no such file";
   cambrel::host::ResourceTable resources;
   const cambrel::updater::UpdaterSettings updater;
-  cambrel::host::Workers workers(platform);
-  cambrel::host::PluginServices services{platform, resources, updater, workers};
+  cambrel::host::Workers workers{platform};
+  cambrel::host::RecordCopyKeeper record{cambrel::host::recordCopyPath("/no-such-folder"), {}};
+  cambrel::host::PluginServices services{platform, resources, updater, workers, record};
+};
+
+TEST(Plugins, ARestartThatFailedMayBeTriedAgain) {
+  Services s;
+  FakePlatform& platform = s.platform;
+  auto& services = s.services;
+  platform.restartError = "Failed to restart: no such file";
   CommandRouter router(InvokeKey::fromText("k"), PermissionTable::forMainWindow());
   cambrel::host::processPlugin().install(router, services);
   std::vector<CommandReply> replies;
@@ -166,12 +174,10 @@ TEST(Plugins, ARestartThatFailedMayBeTriedAgain) {
 }
 
 TEST(Plugins, InstallTheCommandsThePageUses) {
-  FakePlatform platform;
-  cambrel::host::ResourceTable resources;
-  const cambrel::updater::UpdaterSettings updater;
-  cambrel::host::Workers workers(platform);
-  cambrel::host::RecordCopyKeeper record(cambrel::host::recordCopyPath("/no-such-folder"), {});
-  cambrel::host::PluginServices services{platform, resources, updater, workers, record};
+  Services s;
+  FakePlatform& platform = s.platform;
+  auto& resources = s.resources;
+  auto& services = s.services;
   CommandRouter router(InvokeKey::fromText("k"), PermissionTable::forMainWindow());
   for (auto plugin : {cambrel::host::openerPlugin(), cambrel::host::processPlugin()}) plugin.install(router, services);
   cambrel::host::installShellCommands(router, services);
