@@ -1,13 +1,11 @@
 #include "host/window/open_window.h"
 
 #include "base/version.h"
+#include "host/program_module.h"
 #include "host/window/window_entry.h"
-
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <string>
-#include <system_error>
 
 namespace cambrel::host::window {
 
@@ -22,23 +20,14 @@ int fail(const std::string& why) {
 
 }  // namespace
 
-std::filesystem::path installedWindowModule() {
-  std::error_code error;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  return exe.parent_path().parent_path() / "lib/cambrel/cambrel-window.so";
-}
+std::filesystem::path installedWindowModule() { return programModuleFile("cambrel-window.so"); }
 
 int openWindow(const std::filesystem::path& module, int argc, char** argv) {
-  if (module.empty()) return fail("the program's own folder is not known");
-  // By its full path only, never through the library search path. Lazy binding, as the toolkit's
-  // libraries were bound when the program linked them itself, so the window starts as fast.
-  void* handle = ::dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = ::dlerror();
-    return fail(why ? why : module.string() + " cannot be opened");
-  }
-  auto entry = reinterpret_cast<WindowModuleEntry>(::dlsym(handle, kWindowModuleEntry));
+  // Lazy binding, as the toolkit's libraries were bound when the program linked them itself, so the
+  // window starts as fast.
+  Result<ProgramModule> opened = openProgramModule(module, kWindowModuleEntry, Binding::Lazy);
+  if (!opened) return fail(opened.error().message);
+  auto entry = reinterpret_cast<WindowModuleEntry>(opened->entry);
   const std::string version(kProgramVersion);
   const WindowRun run = entry ? entry(version.c_str()) : nullptr;
   if (!run) return fail(module.string() + " is not the window of version " + version);
