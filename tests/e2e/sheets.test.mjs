@@ -259,6 +259,9 @@ test("settings: the history switch and its hint, links, the licences page and th
   const button = (text) =>
     driver.findElement(By.xpath(`//*[@role="dialog"]//button[normalize-space(.)="${text}"]`));
   await (await button("Privacy policy")).click();
+  await waitFor(async () => (await env.opened()).length === 1, { what: "the first link opened" });
+  // The opener takes one address a second, so a second click within it opens nothing.
+  await sleep(1100);
   await (await button("Contact and support")).click();
   await waitFor(async () => (await env.opened()).length === 2, { what: "two links opened" });
   assert.deepEqual(await env.opened(), [`${makerSite}/projects/cambrel/privacy`, `${makerSite}/contact`]);
