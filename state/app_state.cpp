@@ -51,7 +51,8 @@ bool isCurrencyCode(std::string_view code) {
 std::optional<Decimal> currentResult(const AppState& state) { return evaluateLoose(state.expr); }
 
 RatesTable effectiveRatesOf(const AppState& state) {
-  return selectEffectiveRates(state.rates ? state.rates->rates : RatesTable(), state.adjustments);
+  const RatesDocumentPtr& table = state.pastDay ? state.pastDay->rates : state.rates;
+  return selectEffectiveRates(table ? table->rates : RatesTable(), state.adjustments);
 }
 
 }  // namespace cambrel

@@ -7,6 +7,7 @@
 #include "base/named_enum.h"
 #include "rates/adjustments.h"
 #include "rates/rates_document.h"
+#include "state/past_day.h"
 
 #include <array>
 #include <cstdint>
@@ -74,6 +75,9 @@ struct AppState {
   bool haptics = true;
   // The latest write of the record to one of the places it is kept failed; never saved itself.
   bool unsaved = false;
+  // While the user looks at a past day, its table: every conversion runs through it instead of
+  // `rates`. Neither saved nor in the page's snapshot; the page reads it through its own model.
+  PastDayPtr pastDay;
 };
 
 // The members of the page's snapshot and of the saved record's state, in their order
@@ -103,7 +107,8 @@ bool isCurrencyCode(std::string_view code);
 // evaluateLoose of the state's expression; computed afresh on every call.
 std::optional<Decimal> currentResult(const AppState& state);
 
-// The effective rates of the state, through the shared one-entry memo.
+// The effective rates of the state (of the past day's table while one is shown), through the shared
+// one-entry memo.
 RatesTable effectiveRatesOf(const AppState& state);
 
 }  // namespace cambrel

@@ -321,6 +321,13 @@ void AppStore::setHaptics(bool on) {
   commit(std::move(next));
 }
 
+void AppStore::showPastDay(PastDayPtr day) {
+  if (day && !day->rates) return;
+  AppState next = *state_;
+  next.pastDay = std::move(day);
+  commit(std::move(next), /*save=*/false);
+}
+
 bool AppStore::handleKey(std::string_view key) {
   const bool haptic = state_->haptics;
   if (key == "=" && hasOperator(state_->expr)) recordHistory();

@@ -87,6 +87,8 @@ class AppStore {
   void clearHistory();
   void setKeepHistory(bool on);
   void setHaptics(bool on);
+  // Every row at that day's table from now on; none goes back to the live table. Nothing is saved.
+  void showPastDay(PastDayPtr day);
 
   // The one entry for keys: "=" on a calculation records it before the press turns it into a result.
   // True when a tap on the keypad gives its light vibration: haptics are on.

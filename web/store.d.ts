@@ -3,6 +3,7 @@
 import type {} from './cambrel-core';
 import type { Adjustment, RatesDocument } from './cambrel-rates';
 import type {} from './sheets';
+import type {} from './past';
 import type { CopyOutcome, HistoryEntry, KeypadKey, MainScreenModel, MainScreenTexts } from './view-models';
 
 export type { Adjustment, RatesDocument };

@@ -1,6 +1,7 @@
 // createStore(): the application store as the page uses it, over the raw Store of the module
 // (web/bindings_state.cpp). Promises for the two asynchronous actions, unsubscribe functions, and
 // listeners kept from breaking the store: a listener that throws is reported and the others run on.
+import { pastDays } from './past.mjs';
 import { sheetModels } from './sheets.mjs';
 
 function report(error) {
@@ -67,6 +68,7 @@ export function finishStore(raw) {
       adjacentCurrency: (step) => handle.adjacentCurrency(step < 0 ? -1 : 1),
       keyboardKey: (keyValue) => raw.keyboardKey(String(keyValue)),
       ...sheetModels(raw, handle),
+      ...pastDays(raw, handle),
     };
     return Object.freeze(store);
   };

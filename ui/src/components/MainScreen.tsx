@@ -9,11 +9,13 @@ import { useNow } from "../hooks/useNow";
 import { useScreenTimers } from "../hooks/useScreenTimers";
 import { useMainScreenModel } from "../hooks/useMainScreenModel";
 import { useToast } from "../hooks/useToast";
+import { usePastDayChip } from "../hooks/usePastDayChip";
 import { AddCurrencyButton } from "./AddCurrencyButton";
 import { CurrencyList } from "./CurrencyList";
 import { type AmountPlaces, findAmountPlaces, showAmounts } from "./CurrencyRow";
 import { Header } from "./Header";
 import { Keypad } from "./Keypad";
+import { PastDayChip } from "./PastDayChip";
 import { type SheetName, SheetView } from "../sheets/SheetView";
 import { StatusLine } from "./StatusLine";
 import { Toast } from "./Toast";
@@ -40,6 +42,7 @@ export function MainScreen({ store, watchUpdates }: Props) {
   const [openSheet, setOpenSheet] = useState<OpenSheet>(null);
   const [toast, showToast] = useToast();
   const [readyUpdate, setReadyUpdate] = useState<ReadyUpdate | null>(null);
+  const pastDay = usePastDayChip(store);
   const sheetOpen = useRef(false);
   sheetOpen.current = openSheet !== null;
   const keyboardDrag = useRef(false);
@@ -100,6 +103,8 @@ export function MainScreen({ store, watchUpdates }: Props) {
   const reorder = useCallback((codes: string[]) => store.setCurrencies(codes), [store]);
   const keyboardDragging = useCallback((active: boolean) => (keyboardDrag.current = active), []);
   const refresh = useCallback(() => store.refreshRates(true), [store]);
+  const openDayPicker = useCallback(() => setOpenSheet("day"), []);
+  const showToday = useCallback(() => store.showToday(), [store]);
   const install = () => {
     readyUpdate?.install().catch(() => showToast(texts.installFailed));
   };
@@ -109,6 +114,7 @@ export function MainScreen({ store, watchUpdates }: Props) {
     <div
       data-editing={editMode ? "" : undefined}
       data-sheet-open={openSheet !== null ? "" : undefined}
+      data-past-day={pastDay ? pastDay.day : undefined}
       class="flex h-dvh w-full flex-col overflow-hidden bg-zinc-100 md:h-[min(880px,calc(100dvh-3rem))] md:max-w-[420px] md:rounded-[2rem] md:shadow-2xl md:ring-1 md:ring-black/5 dark:bg-zinc-950 md:dark:ring-white/10">
       <Header editMode={editMode} onHistory={openHistory} onToggleEdit={toggleEdit} onAdd={openPicker} onSettings={openSettings} />
       <main ref={list} class="min-h-0 flex-1 scroll-pt-1 scroll-pb-2 overflow-y-auto overscroll-contain px-4 pt-1 pb-2">
@@ -132,7 +138,8 @@ export function MainScreen({ store, watchUpdates }: Props) {
       {readyUpdate && <UpdateBanner update={readyUpdate} onInstall={install} />}
       <div class="relative shrink-0">
         {toast && <Toast key={toast.serial} message={toast.text} />}
-        <StatusLine status={model.status} onRefresh={refresh} />
+        {pastDay && <PastDayChip chip={pastDay} onPick={openDayPicker} onToday={showToday} />}
+        <StatusLine status={model.status} onRefresh={refresh} onPickDay={openDayPicker} />
       </div>
       <Keypad keys={keys} hideText={texts.hideKeypad} showText={texts.showKeypad} onPress={press} open={state.keypadOpen} onOpenChange={setKeypadOpen} />
       {openSheet !== null && <SheetView store={store} sheet={openSheet} onClose={close} />}

@@ -1,7 +1,7 @@
 // The line about the rates under the list: offline marker, age and source (a link to its home page),
 // and the refresh button whose arrow spins while a check runs; above it, while changes cannot be
 // written, a notice that stays until a write succeeds. Its texts are the core's.
-import { RotateCw, SaveOff, WifiOff } from "lucide-preact";
+import { CalendarDays, RotateCw, SaveOff, WifiOff } from "lucide-preact";
 import type { StatusLine as StatusModel } from "../../../web/store";
 import { memo } from "preact/compat";
 import { openLink } from "../bridge";
@@ -9,6 +9,8 @@ import { openLink } from "../bridge";
 interface Props {
   status: StatusModel;
   onRefresh: () => void;
+  /** Opens the picker of a past day's rates. */
+  onPickDay?: () => void;
 }
 
 // The core makes a new status object for every key press; the line redraws only when it reads differently.
@@ -24,10 +26,10 @@ export function sameStatusLine(a: StatusModel, b: StatusModel): boolean {
 }
 
 function sameStatus(a: Props, b: Props): boolean {
-  return a.onRefresh === b.onRefresh && sameStatusLine(a.status, b.status);
+  return a.onRefresh === b.onRefresh && a.onPickDay === b.onPickDay && sameStatusLine(a.status, b.status);
 }
 
-export const StatusLine = memo(function StatusLine({ status, onRefresh }: Props) {
+export const StatusLine = memo(function StatusLine({ status, onRefresh, onPickDay }: Props) {
   const { source, sourceUrl, notice } = status;
   const line = (
     <div data-status class="flex items-center justify-center gap-1.5 px-4 pt-1 text-xs text-zinc-500 dark:text-zinc-400">
@@ -43,6 +45,11 @@ export const StatusLine = memo(function StatusLine({ status, onRefresh }: Props)
             source
           ))}
       </p>
+      {onPickDay && (
+        <button type="button" aria-label="Rates of another day" title="Rates of another day" onClick={onPickDay} class="shrink-0 rounded-full p-1 transition-colors hover:bg-zinc-200 dark:hover:bg-zinc-800">
+          <CalendarDays size={14} />
+        </button>
+      )}
       <button type="button" aria-label="Refresh rates" onClick={onRefresh} class="shrink-0 rounded-full p-1 transition-colors hover:bg-zinc-200 dark:hover:bg-zinc-800">
         <RotateCw size={14} class={status.loading ? "animate-spin" : ""} />
       </button>

@@ -1,7 +1,9 @@
 // The history: saved calculations under day headings, newest first. A click brings one back onto
-// the main screen with today's rates; each can be deleted, and all of them after a confirmation.
+// the main screen with today's rates; each can be deleted, and all of them after a confirmation. An
+// entry recorded at a past day's rates says so, and bringing it back offers that day or today.
 import { History, X } from "lucide-preact";
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import type { HistoryDay } from "../../../web/past";
 import type { HistoryItem } from "../../../web/sheets";
 import type { Store } from "../../../web/store";
 import { Sheet } from "../components/Sheet";
@@ -21,6 +23,8 @@ export function HistorySheet({ store, onClose }: Props) {
   const now = useNow();
   const model = useMemo(() => store.historySheet(now), [store, state.history, state.keepHistory, now]);
   const [confirming, setConfirming] = useState(false);
+  // The entry whose two ways back are offered.
+  const [choosing, setChoosing] = useState<string | null>(null);
   const timer = useRef<ReturnType<typeof setTimeout>>();
   useEffect(() => () => clearTimeout(timer.current), []);
 
@@ -34,8 +38,18 @@ export function HistorySheet({ store, onClose }: Props) {
     setConfirming(true);
     timer.current = setTimeout(() => setConfirming(false), clearConfirmMs);
   };
-  const restore = (item: HistoryItem) => {
+  const restore = (item: HistoryItem, day: HistoryDay | null) => {
+    if (day && choosing !== item.id) {
+      setChoosing(item.id);
+      return;
+    }
+    if (day) store.showToday();
     store.restoreHistory(item.entry);
+    onClose();
+  };
+  const restoreAtDay = (item: HistoryItem, day: HistoryDay) => {
+    store.restoreHistory(item.entry);
+    void store.showDay(day.day);
     onClose();
   };
 
@@ -67,9 +81,20 @@ export function HistorySheet({ store, onClose }: Props) {
             <section key={`${index}-${section.label}`}>
               <SectionHeading>{section.label}</SectionHeading>
               <ul>
-                {section.items.map((item) => (
-                  <HistoryRow key={`${item.id}-${item.index}`} item={item} onRestore={() => restore(item)} onDelete={() => store.removeHistory(item.id)} />
-                ))}
+                {section.items.map((item) => {
+                  const day = store.historyDay(item.entry.at, now);
+                  return (
+                    <HistoryRow
+                      key={`${item.id}-${item.index}`}
+                      item={item}
+                      day={day}
+                      choosing={choosing === item.id}
+                      onRestore={() => restore(item, day)}
+                      onRestoreAtDay={() => day && restoreAtDay(item, day)}
+                      onDelete={() => store.removeHistory(item.id)}
+                    />
+                  );
+                })}
               </ul>
             </section>
           ))}
@@ -82,9 +107,18 @@ export function HistorySheet({ store, onClose }: Props) {
   );
 }
 
-function HistoryRow({ item, onRestore, onDelete }: { item: HistoryItem; onRestore: () => void; onDelete: () => void }) {
+interface RowProps {
+  item: HistoryItem;
+  day: HistoryDay | null;
+  choosing: boolean;
+  onRestore: () => void;
+  onRestoreAtDay: () => void;
+  onDelete: () => void;
+}
+
+function HistoryRow({ item, day, choosing, onRestore, onRestoreAtDay, onDelete }: RowProps) {
   return (
-    <li class="flex items-start gap-1 rounded-xl hover:bg-zinc-200/50 dark:hover:bg-zinc-800" data-id={item.id}>
+    <li class="flex flex-wrap items-start gap-1 rounded-xl hover:bg-zinc-200/50 dark:hover:bg-zinc-800" data-id={item.id} data-rates-day={day?.day}>
       <button type="button" onClick={onRestore} class="min-w-0 flex-1 p-2 text-left">
         <span class="flex items-baseline gap-2">
           {/* A long sum gives way at its start, so that " = " and the amount stay in view: the line
@@ -98,6 +132,7 @@ function HistoryRow({ item, onRestore, onDelete }: { item: HistoryItem; onRestor
           <span class="shrink-0 text-xs text-zinc-500 tabular-nums dark:text-zinc-400">{item.time}</span>
         </span>
         {item.others && <span class="block truncate text-sm text-zinc-500 tabular-nums dark:text-zinc-400">{item.others}</span>}
+        {day && <span data-day-note class="block text-xs font-medium text-amber-700 dark:text-amber-400">{day.note}</span>}
       </button>
       <button
         type="button"
@@ -107,6 +142,16 @@ function HistoryRow({ item, onRestore, onDelete }: { item: HistoryItem; onRestor
       >
         <X size={16} />
       </button>
+      {choosing && day && (
+        <div class="flex w-full gap-2 px-2 pb-2" data-restore-choice>
+          <button type="button" onClick={onRestoreAtDay} class="flex-1 rounded-full bg-amber-100 py-1 text-sm font-medium text-amber-900 hover:bg-amber-200 dark:bg-amber-950 dark:text-amber-200">
+            {day.useDay}
+          </button>
+          <button type="button" onClick={onRestore} class="flex-1 rounded-full bg-zinc-200/80 py-1 text-sm font-medium text-zinc-700 hover:bg-zinc-300/80 dark:bg-zinc-800 dark:text-zinc-300">
+            {day.useToday}
+          </button>
+        </div>
+      )}
     </li>
   );
 }
