@@ -1,6 +1,7 @@
 // The past-day scenarios of tests/cases/past_days.json over the native doubles, with a relay
 // folder that answers from the table's files; web/test/past_days.test.mjs runs the same table
 // against the WebAssembly store.
+#include "base/fields_json.h"
 #include "rates/civil_day.h"
 #include "services/icu_locale.h"
 #include "state/main_screen.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iostream>
 #include <memory>
 
 namespace cambrel {
@@ -61,6 +64,10 @@ class Session {
       for (const Json& key : step.at("record")) store_->press(key.get<std::string>());
       store_->recordHistory();
     }
+    if (step.contains("chart")) {
+      const Json& chart = step.at("chart");
+      past_->openChart(chart.at(0).get<std::string>(), chart.at(1).get<std::string>(), chart.at(2).get<std::string>(), {});
+    }
     if (step.contains("show")) {
       failure_ = std::nullopt;
       past_->show(step.at("show").get<std::string>(), [this](std::optional<std::string> failure) { failure_ = std::move(failure); });
@@ -82,6 +89,21 @@ class Session {
       Json rows = Json::object();
       for (const CurrencyRowModel& row : model.rows) rows[row.code] = row.value;
       EXPECT_EQ(rows, want.at("rows")) << where;
+    }
+    if (want.contains("chart")) {
+      Json got = fieldsJson(past_->chart());
+      got["points"] = got.at("xs").size();
+      Json texts = Json::array();
+      for (std::size_t i = 0; i < got.at("xs").size(); ++i) texts.push_back(past_->chartPoint(i)->text);
+      got["texts"] = texts;
+      for (const char* axis : {"xTicks", "yTicks", "lines"}) {
+        Json labels = Json::array();
+        for (const Json& item : got.at(axis)) labels.push_back(item.at("label"));
+        got[std::string(axis) + "Labels"] = labels;
+      }
+      got.erase("xs"), got.erase("ys");
+      if (std::getenv("PRINT_CHART")) std::cout << got.dump(1) << "\n";
+      for (const auto& [name, value] : want.at("chart").items()) EXPECT_EQ(got.at(name), value) << where << " " << name;
     }
     if (want.contains("requests")) {
       EXPECT_EQ(Json(requests_), want.at("requests")) << where;

@@ -7,6 +7,8 @@
 #include "state/history_days.h"
 #include "state/past_day_loader.h"
 #include "state/past_day_view.h"
+#include "state/rate_chart.h"
+#include "state/series_loader.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,10 +38,22 @@ class PastDays {
   // None for an entry recorded at the rates of its time.
   std::optional<HistoryDayModel> historyDay(std::int64_t at, std::int64_t nowMs) const;
 
+  // The chart of 1 base in quote over the range ("1m", "1y", "5y", "all"; another name is "1y"):
+  // its model says it is loading at once, and `done` runs once the series are there or could not be
+  // loaded. A later call replaces it.
+  void openChart(std::string_view base, std::string_view quote, std::string_view range, std::function<void()> done);
+  const ChartModel& chart() const { return chart_; }
+  std::optional<ChartPointText> chartPoint(std::size_t index) { return chartBuilder_.point(index, store_.locale()); }
+
  private:
   AppStore& store_;
   PastDayLoader loader_;
   HistoryDays historyDays_;
+  SeriesLoader series_;
+  Clock& clock_;
+  ChartBuilder chartBuilder_;
+  ChartModel chart_;
+  std::uint64_t chartGeneration_ = 0;
   AppStore::Unsubscribe unsubscribe_;
   std::uint64_t generation_ = 0;
   std::shared_ptr<PastDays*> self_;

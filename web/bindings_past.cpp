@@ -27,6 +27,11 @@ class PastDaysHandle {
   val chip() { return jsValue(days_.chip()); }
   val picker(double nowMs) { return jsValue(days_.picker(toMs(nowMs))); }
   val historyDay(double at, double nowMs) { return jsValue(days_.historyDay(toMs(at), toMs(nowMs))); }
+  void openChart(const std::string& base, const std::string& quote, const std::string& range, val done) {
+    days_.openChart(base, quote, range, [done] { done(); });
+  }
+  val chart() { return jsValue(days_.chart()); }
+  val chartPoint(int index) { return index < 0 ? val::null() : jsValue(days_.chartPoint(static_cast<std::size_t>(index))); }
 
  private:
   FetchHttpClient http_;
@@ -44,7 +49,10 @@ EMSCRIPTEN_BINDINGS(cambrel_past_days) {
       .function("showToday", &PastDaysHandle::showToday)
       .function("chip", &PastDaysHandle::chip)
       .function("picker", &PastDaysHandle::picker)
-      .function("historyDay", &PastDaysHandle::historyDay);
+      .function("historyDay", &PastDaysHandle::historyDay)
+      .function("openChart", &PastDaysHandle::openChart)
+      .function("chart", &PastDaysHandle::chart)
+      .function("chartPoint", &PastDaysHandle::chartPoint);
 }
 
 }  // namespace cambrel::web

@@ -37,6 +37,51 @@ export interface HistoryDay {
   useToday: string;
 }
 
+export type ChartRange = '1m' | '1y' | '5y' | 'all';
+
+export interface ChartTick {
+  /** 0..1 along the axis (y upwards). */
+  at: number;
+  label: string;
+}
+
+export interface ChartLine {
+  at: number;
+  label: string;
+  kind: 'market' | 'own';
+}
+
+export interface ChartRangeChoice {
+  range: ChartRange;
+  label: string;
+  name: string;
+  selected: boolean;
+}
+
+export interface ChartModel {
+  title: string;
+  label: string;
+  ranges: ChartRangeChoice[];
+  loading: boolean;
+  failure: string | null;
+  /** The line's points, 0..1 each (y upwards). */
+  xs: number[];
+  ys: number[];
+  xTicks: ChartTick[];
+  yTicks: ChartTick[];
+  lines: ChartLine[];
+  summary: string;
+  keysHint: string;
+  pickLabel: string;
+}
+
+export interface ChartPoint {
+  day: string;
+  date: string;
+  value: string;
+  text: string;
+}
+
 declare module './store' {
   interface Store {
     /** Null once the day is shown; otherwise why it cannot be, and nothing changed. */
@@ -45,5 +90,8 @@ declare module './store' {
     pastDayChip(): PastDayChip | null;
     dayPicker(nowMs?: number): DayPicker;
     historyDay(at: number, nowMs?: number): HistoryDay | null;
+    openChart(base: string, quote: string, range?: ChartRange): Promise<void>;
+    chart(): ChartModel;
+    chartPoint(index: number): ChartPoint | null;
   }
 }

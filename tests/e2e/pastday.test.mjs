@@ -144,11 +144,12 @@ test("a past day for the whole list: the day named, its weekend rule, back to to
     await waitForScreen(driver);
     assert.equal(await chipText(driver), null, "a new run starts at today's rates");
     await driver.findElement(By.css('button[aria-label="History"]')).click();
-    const note = await driver.wait(async () => (await driver.findElements(By.css("[data-day-note]")))[0], 5000);
-    assert.equal(await note.getText(), "at rates of 13 Mar 2026");
+    const noteText = () => driver.executeScript(`return document.querySelector("[data-day-note]")?.textContent ?? null`);
+    await waitFor(async () => (await noteText()) !== null, { what: "the history sheet" });
+    assert.equal(await noteText(), "at rates of 13 Mar 2026");
     await driver.findElement(By.css("li[data-rates-day] button")).click();
     const choice = await driver.wait(async () => (await driver.findElements(By.css("[data-restore-choice] button")))[0], 5000);
-    assert.equal(await choice.getText(), "At the rates of 13 Mar 2026");
+    assert.equal(await driver.executeScript(`return arguments[0].textContent`, choice), "At the rates of 13 Mar 2026");
     // Offline now: the day looked at before comes from what was kept.
     await choice.click();
     await waitForChip(driver, "Rates of 13 Mar 2026 \u00B7 European Central Bank");

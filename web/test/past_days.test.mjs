@@ -46,6 +46,7 @@ class Session {
       for (const key of step.record) this.store.press(key);
       this.store.recordHistory();
     }
+    if (step.chart) await this.store.openChart(...step.chart);
     if (step.show !== undefined) this.failure = await this.store.showDay(step.show);
   }
 
@@ -56,6 +57,17 @@ class Session {
     if ('rows' in want) {
       const rows = Object.fromEntries(store.mainScreen(this.now).rows.map((row) => [row.code, row.value]));
       assert.deepEqual(rows, want.rows, where);
+    }
+    if ('chart' in want) {
+      const chart = store.chart();
+      const got = {
+        ...chart,
+        texts: chart.xs.map((_, i) => store.chartPoint(i).text),
+        xTicksLabels: chart.xTicks.map((t) => t.label),
+        yTicksLabels: chart.yTicks.map((t) => t.label),
+        linesLabels: chart.lines.map((t) => t.label),
+      };
+      for (const [name, value] of Object.entries(want.chart)) assert.deepEqual(got[name], value, `${where} ${name}`);
     }
     if ('requests' in want) assert.deepEqual(this.requests, want.requests, where);
     if ('historyDay' in want) {
