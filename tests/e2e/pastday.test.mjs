@@ -11,7 +11,7 @@ import { createInterface } from "node:readline";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { startEnvironment, repoRoot, waitFor } from "./harness.mjs";
-import { By, pressKeys, rows, seed, waitForScreen } from "./page.mjs";
+import { By, Key, pressKeys, rows, seed, waitForScreen } from "./page.mjs";
 
 const build = join(repoRoot, "build/update-test");
 const certDir = join(build, "rates-ca");
@@ -84,10 +84,14 @@ const dayTable = (day) => table.files[`history/${day}.json`].rates;
 const shown = async (driver) => Object.fromEntries((await rows(driver)).map((row) => [row.code, row.value]));
 const chipText = (driver) => driver.executeScript(`return document.querySelector("[data-chip-text]")?.textContent ?? null`);
 
+// Clicks aim at where an element is; a sheet still rising would move it away from the pointer.
+const settled = (driver) => waitFor(() => driver.executeScript(`return document.getAnimations().length === 0`), { what: "the sheet to settle" });
+
 async function pickDay(driver, day) {
   const open = await driver.executeScript(`return document.querySelector("[data-past-day-chip] button") ?? document.querySelector('button[aria-label="Rates of another day"]')`);
   await open.click();
   const field = await driver.wait(async () => (await driver.findElements(By.css("[data-day-picker] input[type=date]")))[0], 5000);
+  await settled(driver);
   await driver.executeScript(
     `const field = arguments[0]; field.value = arguments[1]; field.dispatchEvent(new Event("input", { bubbles: true }));`,
     field,
@@ -147,6 +151,7 @@ test("a past day for the whole list: the day named, its weekend rule, back to to
     const noteText = () => driver.executeScript(`return document.querySelector("[data-day-note]")?.textContent ?? null`);
     await waitFor(async () => (await noteText()) !== null, { what: "the history sheet" });
     assert.equal(await noteText(), "at rates of 13 Mar 2026");
+    await settled(driver);
     await driver.findElement(By.css("li[data-rates-day] button")).click();
     const choice = await driver.wait(async () => (await driver.findElements(By.css("[data-restore-choice] button")))[0], 5000);
     assert.equal(await driver.executeScript(`return arguments[0].textContent`, choice), "At the rates of 13 Mar 2026");
@@ -164,6 +169,47 @@ test("a past day for the whole list: the day named, its weekend rule, back to to
     assert.equal(await chipText(driver), "Rates of 13 Mar 2026 \u00B7 European Central Bank");
   } finally {
     await env.stop();
+  }
+});
+
+test("the rate editor's chart: values under the keyboard, and Enter shows the whole list at that day", { skip }, async () => {
+  relay = await startRelay();
+  const env = await startEnvironment();
+  try {
+    const driver = await env.session({ binary: join(build, "host/cambrel-webdriver"), extraEnv: english });
+    await waitForScreen(driver);
+    await seed(driver, { currencies: ["EUR", "USD", "JPY"], active: "EUR", expr: "84.5" });
+    requests.length = 0;
+    await driver.findElement(By.css('button[aria-label="Edit list"]')).click();
+    await driver.findElement(By.css('#root li[data-code="EUR"] button[aria-label="EUR rate: market rate"]')).click();
+    const open = await driver.wait(async () => (await driver.findElements(By.xpath('//button[normalize-space()="EUR over time"]')))[0], 5000);
+    await settled(driver);
+    // Opening the editor asks for nothing; the chart asks once it is wanted.
+    assert.deepEqual(requests, []);
+    await open.click();
+    const readout = () => driver.executeScript(`return document.querySelector("[data-chart-readout]")?.textContent ?? null`);
+    await waitFor(async () => (await driver.findElements(By.css("[data-chart-plot][tabindex='0']"))).length > 0, {
+      what: "the chart's line",
+    });
+    const plot = await driver.findElement(By.css("[data-chart-plot]"));
+    assert.deepEqual(requests.sort(), ["/series/EUR/2026.json", "/series/EUR/2027.json"]);
+    // A year ending today holds the fixture's March days: 1 EUR in USD is 1 / the day's EUR rate.
+    const eur = Object.fromEntries(Object.entries(table.files).filter(([path]) => path.startsWith("history/2026")).map(([path, doc]) => [path.slice(8, 18), doc.rates.EUR]));
+    const six = (x) => String(Number(x.toPrecision(6)));
+    await plot.sendKeys(Key.END);
+    await waitFor(async () => (await readout()) === `Mon 16 Mar 2026: 1 EUR = ${six(1 / eur["2026-03-16"])} USD`, { what: `the last day (${await readout()})` });
+    await plot.sendKeys(Key.ARROW_LEFT);
+    await waitFor(async () => (await readout()) === `Fri 13 Mar 2026: 1 EUR = ${six(1 / eur["2026-03-13"])} USD`, { what: `the day before (${await readout()})` });
+    await plot.sendKeys(Key.HOME, Key.ARROW_RIGHT);
+    await waitFor(async () => (await readout()) === `Tue 10 Mar 2026: 1 EUR = ${six(1 / eur["2026-03-10"])} USD`, { what: `the second day (${await readout()})` });
+    const summary = await driver.executeScript(`return document.getElementById("rate-chart-summary").textContent`);
+    assert.match(summary, new RegExp(`^Lowest ${six(1 / eur["2026-03-16"]).replace(".", "\\.")} on 16 Mar 2026, highest ${six(1 / eur["2026-03-10"]).replace(".", "\\.")} on 10 Mar 2026\\.`));
+    assert.equal(await driver.executeScript(`return document.querySelector('[data-chart-line="market"] text').textContent`), `Market rate ${six(live.rates.USD / live.rates.EUR)}`);
+    await plot.sendKeys(Key.ENTER);
+    await waitForChip(driver, "Rates of 10 Mar 2026 \u00B7 European Central Bank");
+  } finally {
+    await env.stop();
+    await stopRelay();
   }
 });
 

@@ -8,6 +8,8 @@ import { FlagBadge } from "../components/FlagBadge";
 import { Sheet } from "../components/Sheet";
 import { useStoreState } from "../hooks/useStoreState";
 import { FeeField, MarketRateLine, ModeChoice, noteClass, OwnRateField } from "./RateEditorParts";
+import { RateChart } from "./RateChart";
+import { ChartLine } from "lucide-preact";
 
 interface Props {
   store: Store;
@@ -19,6 +21,8 @@ export function RateEditor({ store, code, onClose }: Props) {
   const state = useStoreState(store);
   const [form] = useState<RateEditorForm>(() => store.openRateEditor(code));
   const [revision, setRevision] = useState(0);
+  // The chart asks the relay only once the user asks for it.
+  const [chartShown, setChartShown] = useState(false);
   useEffect(() => () => form.close(), [form]);
   const view = useMemo(() => form.view(), [form, state, revision]);
   if (!view) return null;
@@ -57,6 +61,26 @@ export function RateEditor({ store, code, onClose }: Props) {
         >
           {view.saveText}
         </button>
+        {chartShown ? (
+          <RateChart
+            store={store}
+            base={code}
+            quote={view.per}
+            onPickDay={(day) => {
+              void store.showDay(day);
+              onClose();
+            }}
+          />
+        ) : (
+          <button
+            type="button"
+            onClick={() => setChartShown(true)}
+            class="mt-3 flex w-full items-center justify-center gap-2 rounded-xl py-2 text-sm font-medium text-zinc-600 hover:bg-zinc-200/80 dark:text-zinc-300 dark:hover:bg-zinc-800"
+          >
+            <ChartLine size={16} aria-hidden="true" />
+            {`${code} over time`}
+          </button>
+        )}
       </form>
     </Sheet>
   );
