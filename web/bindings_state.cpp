@@ -43,6 +43,7 @@ class Store {
 
   val getState() { return snapshots_.of(store_.getState()); }
   AppStore& core() { return store_; }
+  void setClipboardWriter(val writer) { clipboard_.setWriter(std::move(writer)); }
 
   int subscribe(val listener) {
     const int id = ++lastSubscription_;
@@ -207,6 +208,7 @@ EMSCRIPTEN_BINDINGS(cambrel_state) {
       .function("subscribe", &Store::subscribe)
       .function("unsubscribe", &Store::unsubscribe)
       .function("restoreState", &Store::restoreState)
+      .function("setClipboardWriter", &Store::setClipboardWriter)
       .function("watchSaves", &Store::watchSaves)
       .function("press", &Store::press)
       .function("handleKey", &Store::handleKey)

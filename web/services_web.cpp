@@ -100,11 +100,11 @@ EM_JS(emscripten::EM_VAL, cambrel_make_helpers, (), {
         }))
         .catch((e) => Module.cambrelHttpFailed(id, String((e && e.message) || e)));
     },
-    copy(id, text) {
-      // The desktop host gives page script no clipboard of its own (it could read one); it writes for it.
-      const host = globalThis.hostBridge;
+    copy(id, text, writer) {
+      // The desktop host gives page script no clipboard of its own (it could read one); the page hands
+      // over its host's writer.
       Promise.resolve()
-        .then(() => host ? host.invoke("plugin:clipboard|write_text", { text }) : globalThis.navigator.clipboard.writeText(text))
+        .then(() => typeof writer === "function" ? writer(text) : globalThis.navigator.clipboard.writeText(text))
         .then(() => Module.cambrelClipboardDone(id, true), () => Module.cambrelClipboardDone(id, false));
     },
   });
@@ -185,7 +185,7 @@ std::int64_t WebClock::nowMs() { return static_cast<std::int64_t>(val::global("D
 void WebClipboard::writeText(const std::string& text, Done done) {
   const int id = nextId();
   pendingClipboard().emplace(id, std::move(done));
-  jsHelpers().call<void>("copy", id, text);
+  jsHelpers().call<void>("copy", id, text, writer_);
 }
 
 void completeClipboard(int id, bool ok) {

@@ -91,6 +91,6 @@ export interface Store {
 declare module './cambrel-core' {
   interface CambrelCore {
     /** `locale` is a language tag for tests; the user's own language by default. */
-    createStore(options?: { locale?: string }): Store;
+    createStore(options?: { locale?: string; writeClipboard?: (text: string) => Promise<unknown> }): Store;
   }
 }

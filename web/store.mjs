@@ -10,9 +10,12 @@ function report(error) {
 }
 
 export function finishStore(raw) {
-  // `locale` is a language tag; without one the user's own language counts.
-  raw.createStore = ({ locale = '' } = {}) => {
+  // `locale` is a language tag; without one the user's own language counts. `writeClipboard(text)`
+  // is the page's way to the clipboard when it has one of its own (the desktop host's bridge), a
+  // promise that fails when nothing was written; without it the store uses navigator.clipboard.
+  raw.createStore = ({ locale = '', writeClipboard = undefined } = {}) => {
     const handle = new raw.Store(locale);
+    if (typeof writeClipboard === 'function') handle.setClipboardWriter(writeClipboard);
     const store = {
       getState: () => handle.getState(),
       subscribe(listener) {

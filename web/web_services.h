@@ -89,11 +89,16 @@ class WebClock final : public Clock {
   std::int64_t nowMs() override;
 };
 
-// The desktop host's "plugin:clipboard|write_text" where `hostBridge` exists, else
-// navigator.clipboard.writeText; fails where there is neither.
+// The writer the page hands the store (in the desktop host, its bridge's write-only clipboard
+// command), else navigator.clipboard.writeText; fails where there is neither.
 class WebClipboard final : public Clipboard {
  public:
   void writeText(const std::string& text, Done done) override;
+  // A function of the text that returns a promise, or undefined for navigator.clipboard.
+  void setWriter(emscripten::val writer) { writer_ = std::move(writer); }
+
+ private:
+  emscripten::val writer_ = emscripten::val::undefined();
 };
 
 class WebConsole final : public Console {

@@ -89,6 +89,12 @@ export class HostResource {
   }
 }
 
+// The host's write-only clipboard: page script has none of its own there, so nothing it runs can read
+// what another program copied.
+export function writeClipboard(text: string): Promise<void> {
+  return invoke<void>("plugin:clipboard|write_text", { text });
+}
+
 export function openUrl(url: string, openWith?: string): Promise<void> {
   return invoke<void>("plugin:opener|open_url", openWith === undefined ? { url } : { url, with: openWith });
 }

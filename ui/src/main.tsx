@@ -4,6 +4,7 @@
 // start-up for the benchmark; they cost a few microseconds.
 import { render } from "preact";
 import { useEffect } from "preact/hooks";
+import { isDesktopHost, writeClipboard } from "./bridge";
 import { loadCore } from "./core";
 import { MainScreen } from "./components/MainScreen";
 import { trackFocusOrigin } from "./focusOrigin";
@@ -22,7 +23,7 @@ const typeface = Promise.race([document.fonts.load('1em "Inter Variable"'), new 
 const copyRead = readRecordCopy();
 const core = await loadCore();
 performance.mark("cambrel:core");
-const store = core.createStore();
+const store = core.createStore({ writeClipboard: isDesktopHost() ? writeClipboard : undefined });
 performance.mark("cambrel:store");
 const copy = await copyRead;
 store.restoreState({ copy: copy?.text ?? null, preferCopy: copy?.preferred ?? false });

@@ -346,24 +346,24 @@ test('refreshRates and copyValue return promises that settle after the store cha
     delete globalThis.navigator.clipboard;
     assert.equal(await store.copyValue('USD'), 'Could not copy');
 
-    // In the desktop host the copy is the host's write-only command, refusals included.
-    const invoked = [];
+    // In the desktop host the copy goes through the writer the page hands over (its bridge's
+    // write-only command), refusals included; a bridge the core might find by itself is never used.
+    const written = [];
     let refuse = false;
-    globalThis.hostBridge = {
-      invoke: async (name, args) => {
-        invoked.push([name, args]);
-        if (refuse) throw 'The clipboard is not available';
-        return null;
-      },
-    };
+    globalThis.hostBridge = { invoke: async () => assert.fail('the core called the host by itself') };
     try {
-      assert.equal(await store.copyValue('USD'), 'Copied 5.00 USD');
+      const hosted = core.createStore({
+        writeClipboard: async (text) => {
+          written.push(text);
+          if (refuse) throw 'The clipboard is not available';
+        },
+      });
+      hosted.restoreState();
+      hosted.handleKey('5');
+      assert.equal(await hosted.copyValue('USD'), 'Copied 5.00 USD');
       refuse = true;
-      assert.equal(await store.copyValue('USD'), 'Could not copy');
-      assert.deepStrictEqual(invoked, [
-        ['plugin:clipboard|write_text', { text: '5' }],
-        ['plugin:clipboard|write_text', { text: '5' }],
-      ]);
+      assert.equal(await hosted.copyValue('USD'), 'Could not copy');
+      assert.deepStrictEqual(written, ['5', '5']);
     } finally {
       delete globalThis.hostBridge;
     }
