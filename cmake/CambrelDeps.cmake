@@ -40,12 +40,12 @@ else()
   pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
   pkg_check_modules(ZIP REQUIRED IMPORTED_TARGET libzip)
   pkg_check_modules(SQLITE REQUIRED IMPORTED_TARGET sqlite3)
+  pkg_check_modules(XML REQUIRED IMPORTED_TARGET libxml-2.0)
   if(NOT CAMBREL_FUZZ)
     # The desktop shell, the build-time tools, the benchmarks and the tests.
     pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
     pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
     pkg_check_modules(SOUP REQUIRED IMPORTED_TARGET libsoup-3.0)
-    pkg_check_modules(XML REQUIRED IMPORTED_TARGET libxml-2.0)
     # The relay's HTTP server.
     pkg_check_modules(MHD REQUIRED IMPORTED_TARGET libmicrohttpd)
     pkg_check_modules(BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)

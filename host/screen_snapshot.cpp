@@ -33,8 +33,6 @@ std::string hexDigest(std::initializer_list<std::string_view> parts) {
   return hex;
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 std::filesystem::path screenSnapshotPath(const std::filesystem::path& dataFolder) { return dataFolder / "screen.html"; }
@@ -43,32 +41,19 @@ std::string screenSnapshotKey(std::string_view recordText, std::string_view draw
   return hexDigest({recordText, drawnBy});
 }
 
-bool isDrawableMarkup(std::string_view markup) {
-  if (markup.find('\0') != std::string_view::npos || toValidUtf8(markup) != markup) return false;
-  static constexpr std::array<std::string_view, 10> kActing = {"script", "style", "link",   "meta", "base",
-                                                              "iframe", "object", "embed", "form", "template"};
-  for (std::size_t at = markup.find('<'); at != std::string_view::npos; at = markup.find('<', at + 1)) {
-    std::string name;
-    for (std::size_t i = at + 1; i < markup.size() && name.size() < 9; ++i) {
-      const char c = lower(markup[i]);
-      if (c < 'a' || c > 'z') break;
-      name += c;
-    }
-    if (std::find(kActing.begin(), kActing.end(), name) != kActing.end()) return false;
-  }
-  return true;
-}
-
 bool writeScreenSnapshot(const std::filesystem::path& file, std::string_view key, std::string_view markup) {
-  if (markup.size() > kMaxScreenSnapshotBytes || !isDrawableMarkup(markup)) return false;
+  if (markup.size() > kMaxScreenSnapshotBytes) return false;
+  const std::optional<std::string> clean = cleanScreenMarkup(markup);
+  // Nothing left to draw is no screen.
+  if (!clean || clean->empty() || clean->size() > kMaxScreenSnapshotBytes) return false;
   std::string text(kMagic);
   text += key;
   text += ' ';
-  text += hexDigest({markup});
+  text += hexDigest({*clean});
   text += ' ';
-  text += std::to_string(markup.size());
+  text += std::to_string(clean->size());
   text += '\n';
-  text += markup;
+  text += *clean;
   return writeRecordCopy(file, text);
 }
 
@@ -89,8 +74,10 @@ std::optional<std::string> readScreenSnapshot(const std::filesystem::path& file,
   if (parsed.ec != std::errc() || parsed.ptr != count.data() + count.size()) return std::nullopt;
   std::string markup = text->substr(end + 1);
   if (fileKey != key || markup.size() != bytes || bytes > kMaxScreenSnapshotBytes) return std::nullopt;
-  if (digest != hexDigest({markup}) || !isDrawableMarkup(markup)) return std::nullopt;
-  return markup;
+  if (digest != hexDigest({markup})) return std::nullopt;
+  auto clean = cleanScreenMarkup(markup);
+  if (!clean || clean->empty()) return std::nullopt;
+  return clean;
 }
 
 std::string withScreenSnapshot(std::string document, std::string_view markup) {

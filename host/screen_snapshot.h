@@ -1,9 +1,11 @@
 // The main screen as the page last drew it, kept beside the host's copy of the saved record so that
 // the next start can show it inside the entry document before any script runs. A snapshot is tied to
 // the copy it was drawn from and to this build and language: anything else (another copy, a damaged
-// or oversized file, markup that is not the page's) is never shown. It holds markup only, which the
-// page policy lets run nothing.
+// or oversized file) is never shown. It holds markup only, as the host wrote it from its own parse,
+// which the page policy lets run nothing.
 #pragma once
+
+#include "host/screen_markup.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -13,8 +15,7 @@
 
 namespace cambrel::host {
 
-// Ten currencies with a full keypad draw about 30 KB.
-inline constexpr std::size_t kMaxScreenSnapshotBytes = 256 * 1024;
+inline constexpr std::size_t kMaxScreenSnapshotBytes = kMaxScreenMarkupBytes;
 
 // <data folder>/screen.html
 std::filesystem::path screenSnapshotPath(const std::filesystem::path& dataFolder);
@@ -23,16 +24,13 @@ std::filesystem::path screenSnapshotPath(const std::filesystem::path& dataFolder
 // it is drawn (the build's scripts, the languages of the web view), as a hex digest.
 std::string screenSnapshotKey(std::string_view recordText, std::string_view drawnBy);
 
-// Whether markup may go into the entry document: valid UTF-8 without NUL, and none of the elements
-// that act beyond drawing (script, style, link, meta, base, iframe, object, embed, form, template).
-bool isDrawableMarkup(std::string_view markup);
-
-// Writes "cambrel-screen 1 <key> <digest of markup> <bytes>\n" and the markup through a temporary file
-// and a rename. False, and the old file stands, when the markup is too large or not drawable or a
-// step failed.
+// Writes "cambrel-screen 1 <key> <digest> <bytes>\n" and the markup as cleanScreenMarkup writes it
+// (screen_markup.h) through a temporary file and a rename. False, and the old file stands, when the
+// markup is too large or does not parse or a step failed.
 bool writeScreenSnapshot(const std::filesystem::path& file, std::string_view key, std::string_view markup);
 
-// The markup, when the file is whole, within the size limit, drawable and written for `key`.
+// The markup, when the file is whole, within the size limit and written for `key`, cleaned again as
+// it is read: the host serves only markup it wrote from its own parse.
 std::optional<std::string> readScreenSnapshot(const std::filesystem::path& file, std::string_view key);
 
 // The entry document with the markup inside its root element, marked as a snapshot and inert until

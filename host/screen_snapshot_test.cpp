@@ -5,6 +5,7 @@
 #include "host/record_copy.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -27,7 +28,7 @@ void overwrite(const std::filesystem::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
 }
 
-constexpr std::string_view kScreen = R"(<div class="flex"><li data-code="USD"><span data-value="">1,250.00</span></li></div>)";
+constexpr std::string_view kScreen = R"(<div class="flex"><ul><li data-code="USD"><span data-value="">1,250.00</span></li></ul></div>)";
 
 TEST(ScreenSnapshot, ReadsBackOnlyForTheKeyItWasWrittenFor) {
   const auto file = screenSnapshotPath(scratch());
@@ -78,33 +79,31 @@ TEST(ScreenSnapshot, DamagedOrOversizedFilesAreNeverShown) {
   EXPECT_EQ(readScreenSnapshot(file, key), kScreen);
 }
 
-TEST(ScreenSnapshot, OnlyMarkupThatDraws) {
-  struct {
-    std::string_view markup;
-    bool drawable;
-  } cases[] = {
-      {kScreen, true},
-      {R"(<svg viewBox="0 0 24 24"><path d="M5 12h14"></path></svg><img src="./flags/us.svg" alt="">)", true},
-      {"<p>1 &lt; 2 &amp;&amp; 3</p>", true},
-      {"<p>x</p><script src=/x.js></script>", false},
-      {"<p>x</p><SCRIPT>", false},
-      {"<svg><style>*{}</style></svg>", false},
-      {R"(<meta http-equiv="refresh" content="0;url=https://x.example">)", false},
-      {"<base href=https://x.example/>", false},
-      {"<link rel=stylesheet href=x>", false},
-      {"<iframe src=x></iframe>", false},
-      {"<form><button>x</button></form>", false},
-      {"<template><p>x</p></template>", false},
-      {std::string_view("<p>\0</p>", 8), false},
-      {"<p>\xC3</p>", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.markup);
-    EXPECT_EQ(isDrawableMarkup(c.markup), c.drawable);
-    const auto file = screenSnapshotPath(scratch());
-    EXPECT_EQ(writeScreenSnapshot(file, "k", c.markup), c.drawable);
-    EXPECT_EQ(readScreenSnapshot(file, "k").has_value(), c.drawable);
+// The file holds the markup as the host wrote it from its parse, and it is cleaned again as it is
+// read: a screen.html rewritten by hand with a matching digest serves nothing the host did not write.
+TEST(ScreenSnapshot, KeepsAndServesOnlyCleanedMarkup) {
+  const auto file = screenSnapshotPath(scratch());
+  ASSERT_TRUE(writeScreenSnapshot(file, "k", R"(</div><a href="https://x.example" style="position:fixed;inset:0"></a>)"
+                                             R"(<svg viewBox="0 0 24 24"><path d="M5 12h14"></path></svg>)"));
+  EXPECT_EQ(readScreenSnapshot(file, "k"), R"(<svg viewBox="0 0 24 24"><path d="M5 12h14"></path></svg>)");
+  EXPECT_EQ(contents(file).substr(contents(file).find('\n') + 1), R"(<svg viewBox="0 0 24 24"><path d="M5 12h14"></path></svg>)");
+
+  // Nothing left to draw is no screen, and the one kept stands.
+  for (std::string_view nothing : {"<script>x()</script>", "<!-- -->", "", "<template><p>x</p></template>"}) {
+    SCOPED_TRACE(nothing);
+    EXPECT_FALSE(writeScreenSnapshot(file, "k", nothing));
   }
+  EXPECT_TRUE(readScreenSnapshot(file, "k"));
+
+  // Rewritten by another program, digest and all, as the writer would have written it.
+  const std::string hostile = R"(</div><a href="https://x.example">x</a><p>kept</p>)";
+  const std::string part = std::to_string(hostile.size()) + ":" + hostile;
+  unsigned char digest[32];
+  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(part.data()), part.size(), nullptr, 0);
+  char hex[65];
+  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+  overwrite(file, "cambrel-screen 1 k " + std::string(hex) + " " + std::to_string(hostile.size()) + "\n" + hostile);
+  EXPECT_EQ(readScreenSnapshot(file, "k"), "<p>kept</p>");
 }
 
 TEST(ScreenSnapshot, GoesInsideTheEmptyRootOnly) {

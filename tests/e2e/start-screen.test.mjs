@@ -3,10 +3,10 @@
 // typed before that are kept and go to the screen in order.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { startEnvironment, waitFor } from "./harness.mjs";
-import { By, Key, pressKeys, saved, waitForScreen } from "./page.mjs";
+import { startEnvironment, pageCall, sleep, waitFor } from "./harness.mjs";
+import { By, Key, key, pressKeys, saved, waitForScreen } from "./page.mjs";
 
 let env;
 before(async () => {
@@ -165,5 +165,41 @@ test("only the plain main screen is kept, never a sheet over it", async () => {
   driver = await env.session();
   await waitForScreen(driver);
   assert.ok(!(await marks(driver)).some(([name]) => /snapshot|taken-over/.test(name)), "no screen kept while the sheet was open");
+  await driver.stopDriver();
+});
+
+// Markup a page gone wrong could send as its screen: what the host serves stays inside the inert
+// root, links nothing and runs nothing, and a real click at the next start opens nothing.
+test("a screen that tries to leave the inert root is served as the host wrote it, inside it", async () => {
+  const hostile =
+    `</div><a href="https://example.com/escaped" style="position:fixed;inset:0;z-index:99" target="_blank"></a>` +
+    `<div id="root" onclick="alert(1)"><!-- </div><a href="https://example.com/comment"> --><![CDATA[</div>]]>` +
+    `<template><a href="https://example.com/template">t</a></template><svg><a href="https://example.com/svg"><rect width="9999" height="9999"></rect></a>` +
+    `<foreignObject><div><a href="https://example.com/foreign">f</a></div></foreignObject></svg><p><span>unclosed`;
+  let driver = await env.session();
+  await waitForScreen(driver);
+  const bodyOf = (text) => driver.executeScript(`const doc = new DOMParser().parseFromString(arguments[0], "text/html");
+    return { after: [...doc.body.children].map((e) => e.tagName + "#" + e.id), links: doc.body.querySelectorAll("a, [href], [onclick], [id]:not(#root)").length,
+             root: doc.getElementById("root").outerHTML };`, text);
+  const plain = await driver.executeAsyncScript(`const done = arguments[0]; fetch("/").then((r) => r.text()).then(done);`);
+  const text = await driver.executeScript(`return localStorage.getItem("cambrel")`);
+  assert.deepEqual(await pageCall(driver, `hostBridge.invoke("plugin:record|write", { text: ${JSON.stringify(text)}, screen: ${JSON.stringify(hostile)} })`), { ok: true, value: null });
+  // Killed, so that nothing the page sends on a close replaces that screen.
+  process.kill(appProcess(), "SIGKILL");
+  await waitFor(() => !appProcess(), { what: "the app to end" });
+  await driver.stopDriver();
+  assert.doesNotMatch(readFileSync(screenFile(), "utf8"), /<a|href|onclick|<!--|template|foreignObject/);
+
+  driver = await env.session();
+  const served = await driver.executeAsyncScript(`const done = arguments[0]; fetch("/").then((r) => r.text()).then(done);`);
+  const [before, now] = [await bodyOf(plain), await bodyOf(served)];
+  assert.deepEqual(now.after, before.after, "the body holds what it holds without a screen");
+  assert.equal(now.links, 0);
+  assert.match(now.root, /^<div id="root" data-snapshot="" inert="">/);
+  await waitForScreen(driver);
+  await key(driver, "7").click();
+  await waitFor(async () => (await saved(driver))?.expr?.endsWith("7"), { what: "the key pressed" });
+  await sleep(500);
+  assert.deepEqual(await env.opened(), []);
   await driver.stopDriver();
 });
