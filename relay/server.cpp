@@ -450,13 +450,15 @@ Result<int> RelayServer::listen(const ListenOptions& options) {
   }
 
   MHD_set_panic_func(onPanic, nullptr);
-  unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG;
+  // One thread polls: this libmicrohttpd's epoll loop without a pool answers a few hundred requests a
+  // second on a hundred kept connections, where poll() answers tens of thousands.
+  unsigned flags = (threads > 1 ? MHD_USE_EPOLL_INTERNAL_THREAD : MHD_USE_POLL_INTERNAL_THREAD) | MHD_USE_ERROR_LOG;
   if (v6) flags |= MHD_USE_IPv6;
   if (tls) flags |= MHD_USE_TLS;
   std::vector<MHD_OptionItem> items = {
       {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&logRarely), nullptr},
       {MHD_OPTION_SOCK_ADDR, 0, &address},
-      {MHD_OPTION_THREAD_POOL_SIZE, threads, nullptr},
+      {MHD_OPTION_THREAD_POOL_SIZE, threads > 1 ? threads : 0, nullptr},
       {MHD_OPTION_CONNECTION_LIMIT, std::min(libraryLimit, state_->limit * 2), nullptr},
       {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&onConnection), state_.get()},
       {MHD_OPTION_PER_IP_CONNECTION_LIMIT, options.maxPerAddress, nullptr},

@@ -1,5 +1,5 @@
 // RelayServer serves the published folder over HTTP(S) with libmicrohttpd, built to face the internet
-// on its own: epoll with a pool of threads, a cap on connections in all and per client address, an
+// on its own: epoll with a pool of threads (poll() with one), a cap on connections in all and per client address, an
 // idle timeout, a real listen backlog and strict framing (a request whose length is ambiguous gets
 // 400 and the connection is closed). GET (and HEAD) of the routes in routes.h with a strong ETag,
 // their Cache-Control and a 304 for a matching If-None-Match; CORS headers for the configured origins

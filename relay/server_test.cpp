@@ -374,7 +374,7 @@ TEST_F(Server, ServesPastDaysAndSeriesButNoLinkOrSpecialFile) {
 // Idle connections past the per-address cap are closed at once, the rest after the idle timeout;
 // a client from elsewhere is answered all along.
 TEST_F(Server, AnIdleFloodNeitherStopsNorOutlivesTheServer) {
-  ListenOptions options{"127.0.0.1", 0, "", "", 2};
+  ListenOptions options{"127.0.0.1", 0, "", "", 1};  // one thread: the poll() loop
   options.maxPerAddress = 16;
   options.idleTimeoutSeconds = 1;
   ServerThread server(config_, dir_, options);
