@@ -40,8 +40,9 @@ int runServe(const RelayConfig& config, const std::filesystem::path& dir, const 
     return 1;
   }
   const bool tls = !listen.tlsCertificate.empty();
-  std::printf("listening on %s://%s:%d (%u connections at most)\n", tls ? "https" : "http", listen.host.c_str(), *port,
-              server.connectionLimit());
+  const bool v6 = listen.host.find(':') != std::string::npos;
+  std::printf("listening on %s://%s%s%s:%d (%u connections at most)\n", tls ? "https" : "http", v6 ? "[" : "",
+              listen.host.c_str(), v6 ? "]" : "", *port, server.connectionLimit());
   std::fflush(stdout);
 
   std::mutex mutex;
