@@ -120,7 +120,7 @@ declare -A library=(
   [libsodium]=libsodium [libcurl]=libcurl [libzip]=libzip [libbrotlidec]=Brotli [libsqlite3]=SQLite
   [libwebkit2gtk-4.1]=WebKitGTK [libjavascriptcoregtk-4.1]=WebKitGTK [libgtk-3]=GTK [libgdk-3]=GTK
   [libsoup-3.0]=libsoup [libgio-2.0]=GLib [libgobject-2.0]=GLib [libglib-2.0]=GLib
-  [libicuuc]=ICU [libicui18n]=ICU [libfmt]="{fmt}"
+  [libicuuc]=ICU [libicui18n]=ICU [libfmt]="{fmt}" [libxml2]=libxml2
 )
 # The C and C++ runtimes are the operating system's own, not shipped with the program.
 runtime="libc libm libstdc++ libgcc_s ld-linux-x86-64"
