@@ -127,7 +127,8 @@ std::string ratesAge(const AppState& state, LocaleService& locale, std::int64_t 
   return relativeAge(state.rates->updatedAt, nowMs, locale).value_or(std::string(kDash));
 }
 
-Reply answerCalc(const CalcRequest& request, const AppState& state, LocaleService& locale, std::int64_t nowMs) {
+Reply answerCalc(const CalcRequest& request, const AppState& state, LocaleService& locale, std::int64_t nowMs,
+                 const std::string* ratesLineText) {
   Reply reply;
   const auto conversion = convertRequest(request, state);
   if (!conversion) return Reply{1, {}, conversion.error().message};
@@ -174,11 +175,12 @@ Reply answerCalc(const CalcRequest& request, const AppState& state, LocaleServic
     notes += (notes.empty() ? "" : " \u00B7 ") + code + " " + adjustmentBadge(adjustment).value_or("");
   }
   if (!notes.empty()) reply.out += "Adjusted: " + notes + "\n";
-  reply.out += ratesLine(state, locale, nowMs) + "\n";
+  reply.out += (ratesLineText ? *ratesLineText : ratesLine(state, locale, nowMs)) + "\n";
   return reply;
 }
 
-Reply answerRates(const RatesRequest& request, const AppState& state, LocaleService& locale, std::int64_t nowMs) {
+Reply answerRates(const RatesRequest& request, const AppState& state, LocaleService& locale, std::int64_t nowMs,
+                  const std::string* ratesLineText) {
   Reply reply;
   const RatesDocument& document = *state.rates;
   const RatesMap& market = *document.rates;
@@ -215,7 +217,7 @@ Reply answerRates(const RatesRequest& request, const AppState& state, LocaleServ
     return reply;
   }
 
-  reply.out = ratesLine(state, locale, nowMs) + "\n";
+  reply.out = (ratesLineText ? *ratesLineText : ratesLine(state, locale, nowMs)) + "\n";
   reply.out += std::to_string(market.size()) + (market.size() == 1 ? " currency" : " currencies") + ", per 1 " +
                document.base + ":\n";
   std::vector<std::string> rates;

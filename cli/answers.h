@@ -48,12 +48,15 @@ std::string ratesAge(const AppState& state, LocaleService& locale, std::int64_t 
 //      123.59 EUR
 //   Rates from 3 hours ago · Exchange Rate API
 // and, before the last line, "Adjusted: EUR +3% fee" when an adjustment changed a rate used.
-Reply answerCalc(const CalcRequest& request, const AppState& state, LocaleService& locale, std::int64_t nowMs);
+// `ratesLine`, when given, stands in for the age line (a past day's table names its day instead).
+Reply answerCalc(const CalcRequest& request, const AppState& state, LocaleService& locale, std::int64_t nowMs,
+                 const std::string* ratesLine = nullptr);
 
 // The table in use (age, source, number of codes), then each listed currency's market rate per 1
 // unit of the base, its name, and its adjustment with the rate in use; with --codes every code of the
 // table, one a line.
-Reply answerRates(const RatesRequest& request, const AppState& state, LocaleService& locale, std::int64_t nowMs);
+Reply answerRates(const RatesRequest& request, const AppState& state, LocaleService& locale, std::int64_t nowMs,
+                  const std::string* ratesLine = nullptr);
 
 // The text with control characters and broken UTF-8 replaced by U+FFFD, for anything printed to a
 // terminal that came from outside (a relay's source name, a word of the command line): an escape

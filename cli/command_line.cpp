@@ -2,8 +2,11 @@
 
 #include "base/version.h"
 #include "cli/answers.h"
+#include "cli/https_module.h"
 #include "cli/options.h"
+#include "cli/past_answers.h"
 #include "cli/saved_record.h"
+#include "rates/rates_endpoint.h"
 #include "services/icu_locale.h"
 
 #include <string_view>
@@ -11,11 +14,26 @@
 #include <utility>
 
 namespace cambrel::cli {
+namespace {
+
+// The relay's files of past days; the network module is opened only if one must be fetched.
+PastFiles pastFilesOf(const Environment& environment) {
+  std::string address = environment.ratesAddress;
+  if (address.empty()) {
+    address = ratesEndpoint();
+    if (address.ends_with("/latest.json")) address.resize(address.size() - std::string_view("/latest.json").size());
+  }
+  return PastFiles(std::move(address), environment.cacheFolder,
+                   environment.httpsGet ? environment.httpsGet : moduleGetter(environment.caBundle));
+}
+
+}  // namespace
 
 std::string usageSynopsis() {
   return "Usage: cambrel [--help | --version]\n"
-         "       cambrel calc [--from CODE] [--to CODE[,CODE...]] [--json] EXPRESSION...\n"
-         "       cambrel rates [--json | --codes]\n";
+         "       cambrel calc [--from CODE] [--to CODE[,CODE...]] [--json] [--on DAY] EXPRESSION...\n"
+         "       cambrel rates [--json | --codes] [--on DAY]\n"
+         "       cambrel rates --series CODE [--from DAY] [--to DAY] [--json | --csv]\n";
 }
 
 std::string usageText() {
@@ -33,11 +51,16 @@ std::string usageText() {
          "  --to CODE[,CODE]    the currencies to convert into (default: your list)\n"
          "  --json              print one JSON object, for scripts\n"
          "  --codes             (rates) print every code of the table, one a line\n"
+         "  --on DAY            at the rates of DAY (YYYY-MM-DD), or of the last day before it\n"
+         "                      that had rates, from the rates relay (kept for later offline use)\n"
+         "  --series CODE       (rates) 1 CODE in your active currency, day by day, from --from\n"
+         "                      (default: a year before --to) to --to (default: today)\n"
+         "  --csv               (rates --series) print date,rate lines\n"
          "  -h, --help          show this help and exit\n"
          "  --version           show the version and exit\n"
          "\n"
          "Your list, rates, fees and own rates are those Cambrel saved; before its first run,\n"
-         "the built-in rates table and the default list are used. Nothing is written.\n";
+         "the built-in rates table and the default list are used. The saved record is never written.\n";
 }
 
 std::string localeTagFromEnvironment(const char* lcAll, const char* lcNumeric, const char* lang) {
@@ -77,12 +100,16 @@ int runCommandLine(const std::vector<std::string>& args, const Environment& envi
   const SavedRecord record(environment.readRecord ? environment.readRecord() : std::nullopt, locale, environment.nowMs);
   const AppState& state = record.state();
 
+  PastFiles past = pastFilesOf(environment);
   const Reply reply = std::visit(
       [&](const auto& r) -> Reply {
         using T = std::decay_t<decltype(r)>;
         if constexpr (std::is_same_v<T, CalcRequest>) {
+          if (!r.on.empty()) return answerCalcOn(r, state, locale, past, environment.nowMs);
           return answerCalc(r, state, locale, environment.nowMs);
         } else if constexpr (std::is_same_v<T, RatesRequest>) {
+          if (!r.series.empty()) return answerSeries(r, state, locale, past, environment.nowMs);
+          if (!r.on.empty()) return answerRatesOn(r, state, locale, past, environment.nowMs);
           return answerRates(r, state, locale, environment.nowMs);
         } else {
           return Reply{kExitUsage, {}, "nothing to do\n"};

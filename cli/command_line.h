@@ -3,7 +3,10 @@
 // through the store's own restore, so the terminal and the window agree; nothing is ever written.
 #pragma once
 
+#include "cli/past_files.h"
+
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -21,6 +24,13 @@ struct Environment {
   std::function<std::optional<std::string>()> readRecord;
   std::string localeTag;  // BCP 47, such as "de-DE"
   std::int64_t nowMs = 0;
+  // Past days and series (--on, --series): the relay's address (empty: the one compiled in), the
+  // folder for copies of what was fetched (empty: none kept) and the getter (empty: the network
+  // module, opened on first use) with the CA it trusts instead of the system's (test builds only).
+  std::string ratesAddress;
+  std::filesystem::path cacheFolder;
+  HttpsGetter httpsGet;
+  std::optional<std::string> caBundle;
 };
 
 // `args` are the words after the program's name, at least one.

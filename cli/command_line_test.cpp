@@ -144,6 +144,7 @@ TEST_F(CommandLineCases, TheExecutableAnswersEveryCase) {
     SCOPED_TRACE(c["name"].get<std::string>());
     const std::int64_t now = nowMs();
     fs::remove_all(root_ / "data");
+    fs::remove_all(root_ / "home" / ".cache");
     fs::create_directories(root_ / "data");
     // No DISPLAY, no WAYLAND_DISPLAY: touching the toolkit would fail the run.
     std::map<std::string, std::string> env{{"HOME", (root_ / "home").string()},
@@ -161,6 +162,13 @@ TEST_F(CommandLineCases, TheExecutableAnswersEveryCase) {
       const fs::path file = root_ / "data" / std::string(host::settings::kIdentifier) / "state.json";
       fs::create_directories(file.parent_path());
       fs::create_symlink(c["recordLink"].get<std::string>(), file);
+    }
+    if (c.contains("cache")) {
+      const fs::path folder = root_ / "home" / ".cache" / std::string(host::settings::kIdentifier);
+      for (const auto& [path, contents] : table["caches"][c["cache"].get<std::string>()].items()) {
+        fs::create_directories((folder / path).parent_path());
+        std::ofstream(folder / path, std::ios::binary) << contents.dump();
+      }
     }
     const auto before = snapshot(root_ / "data", root_ / "home");
 

@@ -103,6 +103,10 @@ Request parseCalc(const std::vector<std::string>& args) {
       request.json = true;
     } else if (option.name == "--json") {
       return UsageError{"option '--json' takes no value"};
+    } else if (option.name == "--on") {
+      const auto value = in.valueOf(option);
+      if (!value || value->empty()) return missingValue(option.name, "a day, such as 2024-03-14");
+      request.on = *value;
     } else {
       return UsageError{"unknown option '" + option.name + "'"};
     }
@@ -114,21 +118,47 @@ Request parseCalc(const std::vector<std::string>& args) {
 
 Request parseRates(const std::vector<std::string>& args) {
   RatesRequest request;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const Option option = splitOption(args[i]);
-    if (option.name == "--json" && !option.value) {
-      request.json = true;
-    } else if (option.name == "--codes" && !option.value) {
-      request.codes = true;
-    } else if (option.name == "--json" || option.name == "--codes") {
+  Words in(args, 1);
+  while (!in.done()) {
+    const std::string& word = in.take();
+    const Option option = splitOption(word);
+    std::string* text = option.name == "--on"       ? &request.on
+                        : option.name == "--series" ? &request.series
+                        : option.name == "--from"   ? &request.from
+                        : option.name == "--to"     ? &request.to
+                                                    : nullptr;
+    bool* flag = option.name == "--json"    ? &request.json
+                 : option.name == "--codes" ? &request.codes
+                 : option.name == "--csv"   ? &request.csv
+                                            : nullptr;
+    if (text) {
+      const auto value = in.valueOf(option);
+      if (!value || value->empty()) {
+        return missingValue(option.name, option.name == "--series" ? "a currency code" : "a day, such as 2024-03-14");
+      }
+      *text = option.name == "--series" ? upper(*value) : *value;
+    } else if (flag && !option.value) {
+      *flag = true;
+    } else if (flag) {
       return UsageError{"option '" + option.name + "' takes no value"};
-    } else if (isOption(args[i])) {
+    } else if (isOption(word)) {
       return UsageError{"unknown option '" + option.name + "'"};
     } else {
-      return UsageError{"rates takes no argument '" + args[i] + "'"};
+      return UsageError{"rates takes no argument '" + word + "'"};
     }
   }
   if (request.json && request.codes) return UsageError{"options '--json' and '--codes' do not go together"};
+  if (request.csv && (request.json || request.codes)) {
+    return UsageError{std::string("options '--csv' and '") + (request.json ? "--json" : "--codes") + "' do not go together"};
+  }
+  if (request.csv && request.series.empty()) return UsageError{"option '--csv' goes with '--series'"};
+  if ((!request.from.empty() || !request.to.empty()) && request.series.empty()) {
+    return UsageError{std::string("option '") + (request.from.empty() ? "--to" : "--from") + "' goes with '--series'"};
+  }
+  if (!request.series.empty() && (!request.on.empty() || request.codes)) {
+    return UsageError{std::string("options '--series' and '") + (request.codes ? "--codes" : "--on") +
+                      "' do not go together"};
+  }
   return request;
 }
 

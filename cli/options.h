@@ -19,12 +19,21 @@ struct CalcRequest {
   // The words joined with spaces, the display glyphs and "x" already turned into the expression
   // alphabet: "3 x 4" becomes "3 * 4".
   std::string expression;
+  // "--on YYYY-MM-DD": at the relay's table of that day (or the last before it); checked later.
+  std::string on;
 };
 
 struct RatesRequest {
   bool json = false;
   // Every code of the table in use, one a line (what shell completion offers).
   bool codes = false;
+  std::string on;      // as calc's
+  // "--series CODE": the code's daily rate in the active currency, between two days (empty: a year
+  // up to today), as text, JSON or CSV.
+  std::string series;
+  std::string from;
+  std::string to;
+  bool csv = false;
 };
 
 // Refused words: a one-line message for standard error ("unknown option '--frm'").

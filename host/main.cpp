@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
   };
   environment.localeTag = cambrel::cli::localeTagFromEnvironment(std::getenv("LC_ALL"), std::getenv("LC_NUMERIC"),
                                                                   std::getenv("LANG"));
+  environment.cacheFolder =
+      cambrel::cli::cacheFolderOf(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"), host::settings::kIdentifier);
+  if (!host::settings::kTestTlsCertificate.empty()) environment.caBundle = std::string(host::settings::kTestTlsCertificate);
   environment.nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::system_clock::now().time_since_epoch()).count();
   return cambrel::cli::runCommandLine(std::vector<std::string>(argv + 1, argv + argc), environment, std::cout,

@@ -106,6 +106,12 @@ Result<RelayConfig> parseConfig(std::string_view text) {
     r.text("baseMember", source.baseMember, false);
     r.text("ratesMember", source.ratesMember, false);
     r.text("timeMember", source.timeMember, false);
+    r.https("historyUrl", source.historyUrl, false);
+    r.number("historyMaxBytes", source.historyMaxBytes, 1024, 1024.0 * 1024 * 1024);
+    r.number("historyTimeoutMs", source.historyTimeoutMs, 100, 3600000);
+    if (!source.historyUrl.empty() && source.kind != SourceKind::EcbXml) {
+      r.fail("historyUrl", "only ecb-xml sources publish a history");
+    }
     if (r.error) return *r.error;
     if (source.homepage.empty()) source.homepage = source.url.substr(0, source.url.find('/', 8));
     config.sources.push_back(std::move(source));

@@ -29,6 +29,11 @@ struct SourceConfig {
   std::string baseMember = "base";
   std::string ratesMember = "rates";
   std::string timeMember = "date";
+  // ECB sources only: a file of past days in the same format (the full history or the last 90 days),
+  // read by `backfill`; empty when the source publishes none.
+  std::string historyUrl;
+  std::size_t historyMaxBytes = 64 * 1024 * 1024;
+  long historyTimeoutMs = 300000;
 };
 
 struct RelayConfig {

@@ -65,6 +65,10 @@ TEST(RelayConfig, RefusesWhatWouldMisleadNamingTheMember) {
        "allowOrigins: each must be an origin such as \"cambrel://localhost\" (no \"*\", no path)"},
       {R"({"sources":[{"name":"A","kind":"json","url":"https://a/x"}],"jumpPercent":-1})",
        "jumpPercent: must be a number from 1 to 10000"},
+      {R"({"sources":[{"name":"A","kind":"usd-json","url":"https://a/x","historyUrl":"https://a/h"}]})",
+       "sources[0].historyUrl: only ecb-xml sources publish a history"},
+      {R"({"sources":[{"name":"A","kind":"ecb-xml","url":"https://a/x","historyUrl":"http://a/h"}]})",
+       "sources[0].historyUrl: must be an https address"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

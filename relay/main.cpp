@@ -1,5 +1,7 @@
 // cambrel-relay: builds the rates document from the configured upstream sources and publishes it
 // (fetch), or does so on a schedule while serving the folder (serve).
+#include "rates/civil_day.h"
+#include "relay/backfill.h"
 #include "relay/config.h"
 #include "relay/round.h"
 #include "relay/serve.h"
@@ -8,22 +10,29 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: cambrel-relay fetch --config FILE --out DIR\n"
+    "       cambrel-relay backfill --config FILE --out DIR [--from YYYY-MM-DD]\n"
     "       cambrel-relay serve --config FILE --dir DIR --listen ADDR:PORT [--tls-cert FILE --tls-key FILE]\n"
     "                           [--threads N] [--max-connections N] [--max-per-address N]\n"
     "\n"
     "fetch  asks every configured source once, checks and merges their rates and publishes\n"
-    "       DIR/latest.json and DIR/history/YYYY-MM-DD.json; exit status 0 when a table was published,\n"
-    "       1 when nothing was (the last good latest.json stays), 2 for a bad command line or config.\n"
+    "       DIR/latest.json, DIR/history/YYYY-MM-DD.json, DIR/history/index.json and DIR/series/;\n"
+    "       exit status 0 when a table was published, 1 when nothing was (the last good latest.json\n"
+    "       stays), 2 for a bad command line or config.\n"
+    "backfill  writes DIR/history/YYYY-MM-DD.json of every past day (from --from on) that the sources\n"
+    "       with a historyUrl publish, keeping the days already there, then the index and series;\n"
+    "       exit status 0 when done, 1 when no source gave a history or a file could not be written.\n"
     "serve  does the same every intervalMinutes and serves DIR over HTTP (HTTPS with --tls-cert):\n"
     "       /latest.json, /history/..., /series/... and /healthz, with N threads (default: one per\n"
     "       processor), at most --max-connections at once (default 4096, fewer when ulimit -n is\n"
@@ -41,13 +50,12 @@ int main(int argc, char** argv) {
   if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) return usage(nullptr), 0;
   if (argc < 2) return usage("a command is needed");
   const std::string command = argv[1];
-  if (command != "fetch" && command != "serve") return usage(("unknown command " + command).c_str());
+  if (command != "fetch" && command != "serve" && command != "backfill") return usage(("unknown command " + command).c_str());
   std::map<std::string, std::string> options;
   for (int i = 2; i < argc; i += 2) {
     const std::string name = argv[i];
-    static const char* known[] = {"--config",   "--out",     "--dir",          "--listen",
-                                  "--tls-cert", "--tls-key", "--threads",      "--max-connections",
-                                  "--max-per-address"};
+    static const char* known[] = {"--config",   "--out",     "--dir",     "--listen",          "--tls-cert",
+                                  "--tls-key",  "--threads", "--from",    "--max-connections", "--max-per-address"};
     if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return name == k; }) == std::end(known)) {
       return usage(("unknown option " + name).c_str());
     }
@@ -61,6 +69,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   curl_global_init(CURL_GLOBAL_DEFAULT);
+
+  if (command == "backfill") {
+    if (!options.contains("--out")) return usage("--out is needed");
+    std::optional<std::int64_t> from;
+    if (options.contains("--from")) {
+      from = cambrel::parseIsoDay(options["--from"]);
+      if (!from) return usage("--from takes a day such as 1999-01-04");
+    }
+    const auto report = cambrel::relay::runBackfill(*config, options["--out"], from, cambrel::relay::wallClockMs);
+    for (const std::string& line : report.lines) std::printf("%s\n", line.c_str());
+    return report.ok ? 0 : 1;
+  }
 
   if (command == "fetch") {
     if (!options.contains("--out")) return usage("--out is needed");

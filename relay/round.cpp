@@ -1,6 +1,7 @@
 #include "relay/round.h"
 
 #include "relay/folder.h"
+#include "relay/history_views.h"
 #include "relay/https_fetch.h"
 #include "relay/merge.h"
 #include "relay/publish.h"
@@ -73,6 +74,9 @@ RoundReport runRound(const RelayConfig& config, const std::filesystem::path& dir
     if (written) {
       report.published = true;
       report.servedUpdatedAt = outcome.document->updatedAt;
+      // The table is out; index and series that lag a round are mended by the next one.
+      auto views = updateHistoryViews(dir, nowMs);
+      if (!views) report.notes.push_back("history index and series not updated: " + views.error().message);
     } else {
       report.refusal = written.error().message;
     }

@@ -129,19 +129,24 @@ Result<UpstreamTable> parseEcbXml(std::string_view body) {
   }
   const xmlNode* day = findDay(root->children);
   if (!day) return Error{"the answer has no dated rates"};
-  // The reference rates are set around 14:15 CET; midnight of their day never claims them newer.
-  const auto time = parseTimestamp(attribute(day, "time"));
-  if (!time) return Error{"the rates' time is not a date"};
-  std::map<std::string, double> perEur;
+  std::vector<std::pair<std::string, std::string>> rates;
   for (const xmlNode* cube = day->children; cube; cube = cube->next) {
-    if (!isEcbCube(cube)) continue;
-    const std::string code = attribute(cube, "currency");
-    const std::string rate = attribute(cube, "rate");
+    if (isEcbCube(cube)) rates.emplace_back(attribute(cube, "currency"), attribute(cube, "rate"));
+  }
+  return ecbDayTable(attribute(day, "time"), rates);
+}
+
+Result<UpstreamTable> ecbDayTable(std::string_view time, const std::vector<std::pair<std::string, std::string>>& rates) {
+  // The reference rates are set around 14:15 CET; midnight of their day never claims them newer.
+  const auto updated = parseTimestamp(time);
+  if (!updated) return Error{"the rates' time is not a date"};
+  std::map<std::string, double> perEur;
+  for (const auto& [code, rate] : rates) {
     char* end = nullptr;
     const double x = std::strtod(rate.c_str(), &end);
     if (isCode(code) && !rate.empty() && end && *end == '\0' && usable(x)) perEur.emplace(code, x);
   }
-  return rebased("EUR", std::move(perEur), *time);
+  return rebased("EUR", std::move(perEur), *updated);
 }
 
 Result<UpstreamTable> parseUsdJson(std::string_view body) {

@@ -12,6 +12,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace cambrel::relay {
 
@@ -21,6 +23,9 @@ struct UpstreamTable {
 };
 
 Result<UpstreamTable> parseEcbXml(std::string_view body);
+// One day's cube of an ECB file, its time and its (currency, rate) attribute texts as they stand, read
+// and rebased as every ECB adapter does (the daily file's and the history's).
+Result<UpstreamTable> ecbDayTable(std::string_view time, const std::vector<std::pair<std::string, std::string>>& rates);
 Result<UpstreamTable> parseUsdJson(std::string_view body);
 Result<UpstreamTable> parseGenericJson(std::string_view body, const SourceConfig& source);
 

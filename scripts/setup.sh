@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev emscripten nodejs npm
   xvfb xdotool webkit2gtk-driver minisign openssl locales time curl
   librsvg2-bin lintian desktop-file-utils dpkg-dev file openbox wmctrl x11-utils libx11-dev libxext-dev binaryen bash-completion
-  xclip dbus-daemon libglib2.0-bin units appstream systemd libmicrohttpd-dev nginx wrk
+  xclip dbus-daemon libglib2.0-bin units appstream systemd libmicrohttpd-dev nginx wrk libxml2-utils
 )
 
 missing=()

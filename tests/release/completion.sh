@@ -20,11 +20,13 @@ offers() {
 
 offers "calc rates --help --version" cambrel ""
 offers "--version" cambrel --v
-offers "--from --to --json --help" cambrel calc --
+offers "--from --to --json --on --help" cambrel calc --
 offers "EUR" cambrel calc --from EU
 offers "EUR" cambrel calc --from eu
 offers "GBP GEL GGP GHS GIP GMD GNF GTQ GYD" cambrel calc --to G
 offers "EUR,JEP EUR,JMD EUR,JOD EUR,JPY" cambrel calc --to = EUR,J
 offers "" cambrel calc 5 ""
-offers "--json --codes --help" cambrel rates --
+offers "--json --codes --on --series --from --to --csv --help" cambrel rates --
+offers "EUR" cambrel rates --series eu
+offers "--series" cambrel rates --se
 [ "$failures" -eq 0 ]

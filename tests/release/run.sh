@@ -47,6 +47,8 @@ check "the package installs the executable" test -x "$work/root/usr/bin/cambrel"
 check "the package installs the update helper where the updater starts it" test -x "$work/root/usr/lib/cambrel/cambrel-install-update"
 check "the package installs the updater's module where the program opens it" \
   test -f "$work/root/usr/lib/cambrel/cambrel-updater.so"
+check "the package installs the terminal's network module where the program opens it" \
+  test -f "$work/root/usr/lib/cambrel/cambrel-net.so"
 check "the program does not load the updater's libraries at start" bash -c \
   "! ldd '$work/root/usr/bin/cambrel' | grep -E '^\s*lib(curl|zip|ssh2|ldap)'"
 check "the package installs the window's module where the program opens it" \
@@ -124,7 +126,8 @@ declare -A library=(
 )
 # The C and C++ runtimes are the operating system's own, not shipped with the program.
 runtime="libc libm libstdc++ libgcc_s ld-linux-x86-64"
-for soname in $(readelf -d build/native/host/cambrel build/native/lib/cambrel/cambrel-window.so build/native/lib/cambrel/cambrel-updater.so |
+for soname in $(readelf -d build/native/host/cambrel build/native/lib/cambrel/cambrel-window.so build/native/lib/cambrel/cambrel-updater.so \
+                  build/native/lib/cambrel/cambrel-net.so |
                 sed -n 's/.*Shared library: \[\(.*\)\.so.*/\1/p' | sort -u); do
   case " $runtime " in *" $soname "*) continue ;; esac
   name=${library[$soname]:-}
