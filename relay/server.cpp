@@ -14,6 +14,9 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <limits>
+#include <unordered_set>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -43,6 +46,19 @@ struct SourceHealth {
   std::string message;
   std::optional<std::int64_t> updatedMs;
   std::optional<std::int64_t> failingSinceMs;
+};
+
+std::int64_t steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+constexpr std::int64_t kNoDeadline = std::numeric_limits<std::int64_t>::max();
+
+// A connection and the time by which its next request must have come whole.
+struct Tracked {
+  MHD_Connection* connection;
+  std::atomic<std::int64_t> deadlineMs;
 };
 
 struct ResponseFree {
@@ -180,6 +196,35 @@ struct RelayServer::State {
   MHD_Daemon* daemon = nullptr;
   unsigned limit = 0;
   std::atomic<unsigned> open{0};
+
+  // The idle timeout resets with every byte, so a client that trickles its headers a byte at a time
+  // would hold its connection for ever: a watchdog closes any whose request is late.
+  std::int64_t requestMs = 10000;
+  std::mutex trackedMutex;
+  std::unordered_set<Tracked*> tracked;
+  std::condition_variable watchdogWake;
+  bool stopping = false;
+  std::thread watchdog;
+
+  void watch() {
+    std::unique_lock lock(trackedMutex);
+    while (!watchdogWake.wait_for(lock, std::chrono::milliseconds(250), [&] { return stopping; })) {
+      const std::int64_t now = steadyMs();
+      for (Tracked* t : tracked) {
+        if (t->deadlineMs.load(std::memory_order_relaxed) > now) continue;
+        // The library closes a connection only after telling onConnection, which waits for this
+        // lock: the descriptor is still this connection's.
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(t->connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        if (info) ::shutdown(info->connect_fd, SHUT_RDWR);
+        t->deadlineMs.store(kNoDeadline, std::memory_order_relaxed);
+      }
+    }
+  }
+
+  static Tracked* trackedOf(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<Tracked*>(info->socket_context) : nullptr;
+  }
 
   std::mutex filesMutex;
   std::map<std::string, std::shared_ptr<const CachedFile>> files;
@@ -364,6 +409,7 @@ MHD_Result onRequest(void* data, MHD_Connection* connection, const char* url, co
   static int seen;
   if (*context == nullptr) {
     *context = &seen;
+    if (Tracked* t = RelayServer::State::trackedOf(connection)) t->deadlineMs.store(kNoDeadline, std::memory_order_relaxed);
     if (state.needsClose(connection, method)) return state.handle(connection, url, method, true);
     return MHD_YES;
   }
@@ -381,10 +427,33 @@ MHD_Result onAccept(void* data, const sockaddr*, socklen_t) {
   return state.open.load(std::memory_order_relaxed) >= state.limit ? MHD_NO : MHD_YES;
 }
 
-void onConnection(void* data, MHD_Connection*, void**, MHD_ConnectionNotificationCode code) {
+void onConnection(void* data, MHD_Connection* connection, void** context, MHD_ConnectionNotificationCode code) {
   auto& state = *static_cast<RelayServer::State*>(data);
-  if (code == MHD_CONNECTION_NOTIFY_STARTED) state.open.fetch_add(1, std::memory_order_relaxed);
-  if (code == MHD_CONNECTION_NOTIFY_CLOSED) state.open.fetch_sub(1, std::memory_order_relaxed);
+  if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+    state.open.fetch_add(1, std::memory_order_relaxed);
+    auto* t = new Tracked{connection, steadyMs() + state.requestMs};
+    *context = t;
+    std::lock_guard lock(state.trackedMutex);
+    state.tracked.insert(t);
+  } else if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+    state.open.fetch_sub(1, std::memory_order_relaxed);
+    auto* t = static_cast<Tracked*>(*context);
+    if (!t) return;
+    {
+      std::lock_guard lock(state.trackedMutex);
+      state.tracked.erase(t);
+    }
+    delete t;
+    *context = nullptr;
+  }
+}
+
+// A request answered: the next on the same connection has the same time to come.
+void onCompleted(void* data, MHD_Connection* connection, void**, MHD_RequestTerminationCode) {
+  const auto& state = *static_cast<RelayServer::State*>(data);
+  if (Tracked* t = RelayServer::State::trackedOf(connection)) {
+    t->deadlineMs.store(steadyMs() + state.requestMs, std::memory_order_relaxed);
+  }
 }
 
 }  // namespace
@@ -397,6 +466,14 @@ RelayServer::RelayServer(RelayConfig config, fs::path dir, NowFunction now) : st
 
 RelayServer::~RelayServer() {
   if (state_->daemon) MHD_stop_daemon(state_->daemon);
+  if (state_->watchdog.joinable()) {
+    {
+      std::lock_guard lock(state_->trackedMutex);
+      state_->stopping = true;
+    }
+    state_->watchdogWake.notify_all();
+    state_->watchdog.join();
+  }
 }
 
 unsigned RelayServer::connectionLimit() const { return state_->limit; }
@@ -450,6 +527,7 @@ Result<int> RelayServer::listen(const ListenOptions& options) {
   }
 
   MHD_set_panic_func(onPanic, nullptr);
+  state_->requestMs = static_cast<std::int64_t>(options.requestSeconds) * 1000;
   // One thread polls: this libmicrohttpd's epoll loop without a pool answers a few hundred requests a
   // second on a hundred kept connections, where poll() answers tens of thousands.
   unsigned flags = (threads > 1 ? MHD_USE_EPOLL_INTERNAL_THREAD : MHD_USE_POLL_INTERNAL_THREAD) | MHD_USE_ERROR_LOG;
@@ -461,6 +539,7 @@ Result<int> RelayServer::listen(const ListenOptions& options) {
       {MHD_OPTION_THREAD_POOL_SIZE, threads > 1 ? threads : 0, nullptr},
       {MHD_OPTION_CONNECTION_LIMIT, std::min(libraryLimit, state_->limit * 2), nullptr},
       {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&onConnection), state_.get()},
+      {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&onCompleted), state_.get()},
       {MHD_OPTION_PER_IP_CONNECTION_LIMIT, options.maxPerAddress, nullptr},
       {MHD_OPTION_CONNECTION_TIMEOUT, options.idleTimeoutSeconds, nullptr},
       {MHD_OPTION_LISTEN_BACKLOG_SIZE, options.listenBacklog, nullptr},
@@ -475,6 +554,7 @@ Result<int> RelayServer::listen(const ListenOptions& options) {
   state_->daemon = MHD_start_daemon(flags, static_cast<std::uint16_t>(options.port), onAccept, state_.get(), onRequest,
                                     state_.get(), MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
   if (!state_->daemon) return Error{"cannot listen on " + options.host + ":" + std::to_string(options.port)};
+  state_->watchdog = std::thread([state = state_.get()] { state->watch(); });
   const MHD_DaemonInfo* info = MHD_get_daemon_info(state_->daemon, MHD_DAEMON_INFO_BIND_PORT);
   return info && info->port ? static_cast<int>(info->port) : options.port;
 }

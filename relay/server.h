@@ -1,6 +1,6 @@
 // RelayServer serves the published folder over HTTP(S) with libmicrohttpd, built to face the internet
 // on its own: epoll with a pool of threads (poll() with one), a cap on connections in all and per client address, an
-// idle timeout, a real listen backlog and strict framing (a request whose length is ambiguous gets
+// idle timeout and a time limit for a request's headers, a real listen backlog and strict framing (a request whose length is ambiguous gets
 // 400 and the connection is closed). GET (and HEAD) of the routes in routes.h with a strong ETag,
 // their Cache-Control and a 304 for a matching If-None-Match; CORS headers for the configured origins
 // only; /healthz with the table's age and each source's state. Anything else is 404. It never
@@ -28,6 +28,7 @@ struct ListenOptions {
   unsigned maxConnections = 4096;    // lowered to what the descriptor limit leaves room for
   unsigned maxPerAddress = 64;       // 0: no cap per client address
   unsigned idleTimeoutSeconds = 5;   // a client that sends nothing for this long is closed
+  unsigned requestSeconds = 10;      // and one whose request has not all come after this long
   unsigned listenBacklog = 1024;
 };
 

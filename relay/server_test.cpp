@@ -396,6 +396,33 @@ TEST_F(Server, AnIdleFloodNeitherStopsNorOutlivesTheServer) {
   EXPECT_EQ(server.get("/latest.json").status, 200);
 }
 
+// The idle timeout resets with every byte: a request trickled in a byte at a time is closed once it
+// is late, while a kept connection whose requests each come whole stays.
+TEST_F(Server, ATrickledRequestIsClosedOnceLate) {
+  ListenOptions options{"127.0.0.1", 0, "", "", 2};
+  options.idleTimeoutSeconds = 5;
+  options.requestSeconds = 1;
+  ServerThread server(config_, dir_, options);
+  const int slow = connectFrom(server.port());
+  const int kept = connectFrom(server.port());
+  const std::string request = "GET /latest.json HTTP/1.1\r\nHost: x\r\nX-Padding: " + std::string(40, 'a') + "\r\n\r\n";
+  bool slowClosed = false;
+  int answers = 0;
+  for (std::size_t i = 0; i < 40 && !slowClosed; ++i) {  // 40 bytes over 4 s at most
+    slowClosed = ::send(slow, request.data() + i, 1, MSG_NOSIGNAL) != 1 || closedWithin(slow, 100);
+    if (i % 6 == 0) {
+      std::string answer;
+      ::send(kept, request.data(), request.size(), MSG_NOSIGNAL);
+      EXPECT_FALSE(closedWithin(kept, 100, &answer));
+      answers += answer.starts_with("HTTP/1.1 200") ? 1 : 0;
+    }
+  }
+  EXPECT_TRUE(slowClosed);
+  EXPECT_GE(answers, 2);
+  ::close(slow);
+  ::close(kept);
+}
+
 // The real program under a descriptor limit of 64: connections past what it can take are refused,
 // clients that close kept connections leave nothing behind, and it answers again once the flood ends.
 TEST_F(Server, RecoversFromRunningOutOfDescriptors) {
