@@ -93,6 +93,25 @@ std::optional<std::string> IcuLocaleService::lookUpCurrencyName(const std::strin
   return utf8(icu::UnicodeString(name, length));
 }
 
+CurrencySymbols IcuLocaleService::lookUpCurrencySymbols(const std::string& code) {
+  const auto uc = currencyCode(code);
+  const auto symbol = [&uc](const char* locale, UCurrNameStyle style) -> std::string {
+    UErrorCode status = U_ZERO_ERROR;
+    UBool isChoiceFormat = false;
+    int32_t length = 0;
+    const UChar* name = ucurr_getName(uc.data(), locale, style, &isChoiceFormat, &length, &status);
+    // ICU answers a currency it does not know with its code, which the caller leaves out.
+    if (U_FAILURE(status) || name == nullptr) return {};
+    return utf8(icu::UnicodeString(name, length));
+  };
+  CurrencySymbols symbols;
+  for (const char* locale : {locale_.getName(), "en", "en_001"}) {
+    symbols.standard.push_back(symbol(locale, UCURR_SYMBOL_NAME));
+    symbols.narrow.push_back(symbol(locale, UCURR_NARROW_SYMBOL_NAME));
+  }
+  return symbols;
+}
+
 Result<std::optional<std::string>> IcuLocaleService::likelyRegion(std::string_view tag) {
   auto locale = parseTag(tag);
   if (!locale) return Error{"unparsable language tag"};

@@ -39,6 +39,7 @@ class IcuLocaleService final : public LocaleService {
  protected:
   std::optional<int> lookUpCurrencyDigits(const std::string& code) override;
   std::optional<std::string> lookUpCurrencyName(const std::string& code) override;
+  CurrencySymbols lookUpCurrencySymbols(const std::string& code) override;
 
  private:
   const icu::number::LocalizedNumberFormatter& fractionFormatter(int minFraction, int maxFraction);

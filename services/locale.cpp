@@ -228,13 +228,35 @@ std::string LocaleService::formatDecimal(std::string_view numeral, int minFracti
   return platformFormatDecimal(numeral, minFraction, maxFraction);
 }
 
-bool LocaleService::writesDecimals(int minFraction, int maxFraction) {
+const std::optional<NumberSymbols>& LocaleService::numberSymbols() {
   if (!symbols_) {
     symbols_ = NumberSymbols::read([this](std::string_view numeral, int min, int max) {
       return platformFormatDecimal(numeral, min, max);
     });
   }
-  if (!*symbols_) return false;
+  return *symbols_;
+}
+
+const CurrencySymbols& LocaleService::currencySymbols(std::string_view code) {
+  static const CurrencySymbols none;
+  auto key = currencyKey(code);
+  if (!key) return none;
+  if (auto it = currencySymbols_.find(*key); it != currencySymbols_.end()) return it->second;
+  CurrencySymbols symbols = lookUpCurrencySymbols(*key);
+  const auto unique = [&key](std::vector<std::string>& list) {
+    std::vector<std::string> kept;
+    for (std::string& s : list) {
+      if (!s.empty() && s != *key && std::find(kept.begin(), kept.end(), s) == kept.end()) kept.push_back(std::move(s));
+    }
+    list = std::move(kept);
+  };
+  unique(symbols.standard);
+  unique(symbols.narrow);
+  return currencySymbols_.emplace(std::move(*key), std::move(symbols)).first->second;
+}
+
+bool LocaleService::writesDecimals(int minFraction, int maxFraction) {
+  if (!numberSymbols()) return false;
   const auto key = std::make_pair(minFraction, maxFraction);
   if (auto it = proven_.find(key); it != proven_.end()) return it->second;
   const bool same = provesSymbols(**symbols_, minFraction, maxFraction);

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace cambrel {
 
@@ -56,6 +57,14 @@ struct NumberSymbols {
   std::optional<std::string> format(std::string_view numeral, int minFraction, int maxFraction) const;
 };
 
+// How a currency is written as a symbol: in the user's locale, in English and in world English
+// ("$" and "US$" for USD), the narrow forms apart ("zł" for PLN, "¥" for both JPY and CNY).
+struct CurrencySymbols {
+  std::vector<std::string> standard;
+  std::vector<std::string> narrow;
+  bool operator==(const CurrencySymbols&) const = default;
+};
+
 class LocaleService {
  public:
   virtual ~LocaleService() = default;
@@ -68,6 +77,11 @@ class LocaleService {
   Result<int> currencyDigits(std::string_view code);
   // English display name; the code itself when CLDR has none, no value for a malformed code.
   std::optional<std::string> currencyName(std::string_view code);
+  // The symbols of a well-formed code; none, not even the code, where CLDR has none.
+  const CurrencySymbols& currencySymbols(std::string_view code);
+  // How the locale writes plain decimals (digits, separators); no value where its texts do not
+  // read as NumberSymbols.
+  const std::optional<NumberSymbols>& numberSymbols();
   // The region after adding likely subtags: "de" gives "DE", "es-419" gives "419", "und-Latn" may
   // give none. Fails for a tag that does not parse, the empty one included.
   virtual Result<std::optional<std::string>> likelyRegion(std::string_view tag) = 0;
@@ -106,6 +120,9 @@ class LocaleService {
   // The platform's answers for `code`, three upper-case ASCII letters; none when it has none.
   virtual std::optional<int> lookUpCurrencyDigits(const std::string& code) = 0;
   virtual std::optional<std::string> lookUpCurrencyName(const std::string& code) = 0;
+  // Every symbol the platform has for `code` in those locales, in that order; the code itself is
+  // left out.
+  virtual CurrencySymbols lookUpCurrencySymbols(const std::string& code) = 0;
 
  private:
   // Whether the symbols give the platform's text for every probe with these fraction digits.
@@ -114,6 +131,7 @@ class LocaleService {
   // Keyed by the code's three upper-case letters as one number: every row asks on every key press.
   std::unordered_map<std::uint32_t, int> currencyDigits_;
   std::unordered_map<std::string, std::string> currencyNames_;
+  std::unordered_map<std::string, CurrencySymbols> currencySymbols_;
   std::optional<std::optional<NumberSymbols>> symbols_;
   std::map<std::pair<int, int>, bool> proven_;
 };

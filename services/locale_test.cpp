@@ -33,6 +33,11 @@ class CountingLocale final : public LocaleService {
     ++asked["name " + code];
     return code == "JPY" ? std::optional<std::string>("Japanese Yen") : std::nullopt;
   }
+  CurrencySymbols lookUpCurrencySymbols(const std::string& code) override {
+    ++asked["symbols " + code];
+    if (code == "JPY") return {{"\xc2\xa5", "JP\xc2\xa5", "JPY", "\xc2\xa5"}, {"\xc2\xa5", ""}};
+    return {};
+  }
 };
 
 TEST(LocaleService, ChecksTheCodeAndAsksTheBackendOncePerCurrency) {
@@ -54,7 +59,13 @@ TEST(LocaleService, ChecksTheCodeAndAsksTheBackendOncePerCurrency) {
   EXPECT_FALSE(locale.currencyDigits("xxx").ok());
   EXPECT_EQ(locale.currencyName("EUR"), std::nullopt);
 
-  const std::map<std::string, int> want = {{"JPY", 1}, {"XXX", 2}, {"name JPY", 1}, {"name EUR", 1}};
+  // Symbols are kept once each, without the code itself or empty ones.
+  const CurrencySymbols yen{{"\xc2\xa5", "JP\xc2\xa5"}, {"\xc2\xa5"}};
+  EXPECT_EQ(locale.currencySymbols("jpy"), yen);
+  EXPECT_EQ(locale.currencySymbols("JPY"), yen);
+  EXPECT_EQ(locale.currencySymbols("US$"), CurrencySymbols{});
+
+  const std::map<std::string, int> want = {{"JPY", 1}, {"XXX", 2}, {"name JPY", 1}, {"name EUR", 1}, {"symbols JPY", 1}};
   EXPECT_EQ(locale.asked, want);
 }
 

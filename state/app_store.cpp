@@ -7,6 +7,7 @@
 #include "rates/conversion.h"
 #include "rates/fetch_rates.h"
 #include "rates/formatting.h"
+#include "rates/pasted_amount.h"
 #include "rates/rates_endpoint.h"
 #include "rates/timestamp.h"
 #include "state/history.h"
@@ -363,6 +364,24 @@ void AppStore::copyValue(std::string_view code, std::function<void(CopyOutcome)>
     store.recordHistory();
     if (done) done(CopyOutcome{message, haptic});
   });
+}
+
+std::optional<std::string> AppStore::pasteAmount(std::string_view text) {
+  const auto read = readPastedAmount(text, *state_->currencies, services_.locale);
+  if (!read) {
+    std::string code;
+    for (char c : text) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (c >= 'A' && c <= 'Z') code += c;
+    }
+    return pasteRefusalText(read.error(), code);
+  }
+  AppState next = *state_;
+  if (read->code) next.active = *read->code;
+  next.expr = read->numeral;
+  next.fresh = true;
+  commit(std::move(next));
+  return std::nullopt;
 }
 
 }  // namespace cambrel

@@ -97,6 +97,9 @@ class AppStore {
   // "Could not copy", or none when there is nothing to copy. History is recorded only after the
   // clipboard took the text.
   void copyValue(std::string_view code, std::function<void(CopyOutcome)> done);
+  // A pasted text: an amount becomes the calculation, in the currency of the list it names (which
+  // becomes active), as a result does; anything else changes nothing and yields the message to show.
+  std::optional<std::string> pasteAmount(std::string_view text);
 
   // `watcher` gets the text of every record saved, before storage is asked to keep it, so that a copy
   // kept elsewhere follows every change however storage fares. One watcher; a later one replaces it.

@@ -77,6 +77,11 @@ class Store {
   bool handleKey(const std::string& key) { return store_.handleKey(key); }
   void setActive(const std::string& code) { store_.setActive(code); }
   void selectRow(const std::string& code) { store_.selectRow(code); }
+  // The message for a refused paste, or null.
+  val pasteAmount(const std::string& text) {
+    const auto message = store_.pasteAmount(text);
+    return message ? val(*message) : val::null();
+  }
   void addCurrency(const std::string& code) { store_.addCurrency(code); }
   void removeCurrency(const std::string& code) { store_.removeCurrency(code); }
   void setKeypadOpen(bool open) { store_.setKeypadOpen(open); }
@@ -214,6 +219,7 @@ EMSCRIPTEN_BINDINGS(cambrel_state) {
       .function("handleKey", &Store::handleKey)
       .function("setActive", &Store::setActive)
       .function("selectRow", &Store::selectRow)
+      .function("pasteAmount", &Store::pasteAmount)
       .function("addCurrency", &Store::addCurrency)
       .function("removeCurrency", &Store::removeCurrency)
       .function("setCurrencies", &Store::setCurrencies)

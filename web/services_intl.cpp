@@ -44,6 +44,27 @@ std::optional<std::string> IntlLocaleService::lookUpCurrencyName(const std::stri
   return name.as<std::string>();
 }
 
+CurrencySymbols IntlLocaleService::lookUpCurrencySymbols(const std::string& code) {
+  const auto symbol = [&code](const val& locales, const char* display) -> std::string {
+    val options = val::object();
+    options.set("style", "currency");
+    options.set("currency", code);
+    options.set("currencyDisplay", display);
+    const val parts = intl("NumberFormat").new_(locales, options).call<val>("formatToParts", 1);
+    const int count = parts["length"].as<int>();
+    for (int i = 0; i < count; ++i) {
+      if (parts[i]["type"].as<std::string>() == "currency") return parts[i]["value"].as<std::string>();
+    }
+    return {};
+  };
+  CurrencySymbols symbols;
+  for (const val& locales : {locales_, val("en"), val("en-001")}) {
+    symbols.standard.push_back(symbol(locales, "symbol"));
+    symbols.narrow.push_back(symbol(locales, "narrowSymbol"));
+  }
+  return symbols;
+}
+
 Result<std::optional<std::string>> IntlLocaleService::likelyRegion(std::string_view tag) {
   if (tag.empty()) return Error{"unparsable language tag"};
   const val region = jsHelpers().call<val>("likelyRegion", std::string(tag));

@@ -51,6 +51,8 @@ export interface Store {
   setActive(code: string): void;
   /** A tap on a row: the currency made active and the keypad opened, in one update. */
   selectRow(code: string): void;
+  /** A pasted text into the calculation: null when it was an amount, else the message to show. */
+  pasteAmount(text: string): string | null;
   addCurrency(code: string): void;
   removeCurrency(code: string): void;
   setCurrencies(list: readonly string[]): void;

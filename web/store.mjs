@@ -45,6 +45,7 @@ export function finishStore(raw) {
       handleKey: (key) => handle.handleKey(key),
       setActive: (code) => handle.setActive(code),
       selectRow: (code) => handle.selectRow(code),
+      pasteAmount: (text) => handle.pasteAmount(String(text)),
       addCurrency: (code) => handle.addCurrency(code),
       removeCurrency: (code) => handle.removeCurrency(code),
       setCurrencies: (list) => handle.setCurrencies(list),

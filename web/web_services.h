@@ -43,6 +43,7 @@ class IntlLocaleService final : public LocaleService {
  protected:
   std::optional<int> lookUpCurrencyDigits(const std::string& code) override;
   std::optional<std::string> lookUpCurrencyName(const std::string& code) override;
+  CurrencySymbols lookUpCurrencySymbols(const std::string& code) override;
 
  private:
   emscripten::val& dateFormat(std::optional<emscripten::val>& slot, const char* kind);
