@@ -211,6 +211,16 @@ export async function startEnvironment({ screen = "1024x900x24", windowManager =
       const m = /dimensions:\s+(\d+)x(\d+) pixels/.exec(out);
       return { width: Number(m[1]), height: Number(m[2]) };
     },
+    // The environment for these locales (names like "ar_EG"), compiled from Debian's locale sources
+    // into this environment's own folder: { LOCPATH }.
+    async locales(...names) {
+      const folder = join(root, "locales");
+      await mkdir(folder, { recursive: true });
+      for (const name of names) {
+        if (!existsSync(join(folder, `${name}.UTF-8`))) await run("localedef", ["-i", name, "-f", "UTF-8", join(folder, `${name}.UTF-8`)]);
+      }
+      return { LOCPATH: folder };
+    },
     // A graceful close, as the window's close button does: WM_DELETE_WINDOW through the window manager.
     close: (id) => x(env, "wmctrl", ["-i", "-c", id]),
 

@@ -143,7 +143,8 @@ test("a row's value carries its full amount as tooltip and accessible name", asy
   await waitFor(async () => (await rows(driver))[1].value === want[1].value, { what: "the rows of the product" });
   const values = await driver.executeScript(`
     return [...document.querySelectorAll("main li[data-code] [data-value]")].map((v) => ({ title: v.title, cut: v.scrollWidth > v.clientWidth }));`);
-  assert.deepEqual(values.map((v) => v.title), want.map((r) => r.value));
+  // The tooltip holds the amount inside a left-to-right override and its end.
+  assert.deepEqual(values.map((v) => v.title), want.map((r) => `\u202d${r.value}\u202c`));
   assert.equal(values[0].cut, true, "the amount is cut on screen");
   const name = await driver.findElement(By.css('li[data-code="EUR"] button[aria-pressed]')).getAccessibleName();
   assert.ok(name.includes(want[1].value), `accessible name "${name}" holds ${want[1].value}`);

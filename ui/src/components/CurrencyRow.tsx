@@ -58,6 +58,9 @@ function setText(element: Element, text: string): void {
   }
 }
 
+// Left-to-right override, then its end: a tooltip has no style to say it.
+export const ltrOverride = (text: string) => "\u202d" + text + "\u202c";
+
 // Where a row shows its amount and, when active, its calculation.
 export interface AmountPlaces {
   value: HTMLElement;
@@ -68,7 +71,7 @@ export function findAmountPlaces(root: ParentNode): Map<string, AmountPlaces> {
   const places = new Map<string, AmountPlaces>();
   for (const item of root.querySelectorAll<HTMLElement>("li[data-code]")) {
     const value = item.querySelector<HTMLElement>("[data-value]");
-    if (value) places.set(item.dataset.code ?? "", { value, expression: item.querySelector("[dir=ltr]") });
+    if (value) places.set(item.dataset.code ?? "", { value, expression: item.querySelector("[data-expression]") });
   }
   return places;
 }
@@ -82,7 +85,9 @@ export function showAmounts(places: ReadonlyMap<string, AmountPlaces>, rows: rea
     if (!place) continue;
     const { value, expression } = place;
     setText(value, row.value);
-    if (value.title !== row.value) value.title = row.value;
+    // The tooltip keeps the digits in the order the row draws them, in right-to-left scripts too.
+    const title = ltrOverride(row.value);
+    if (value.title !== title) value.title = title;
     if (value.style.fontSize !== row.valueSize.fontSize) value.style.fontSize = row.valueSize.fontSize;
     if (value.style.lineHeight !== row.valueSize.lineHeight) value.style.lineHeight = row.valueSize.lineHeight;
     if (expression) setText(expression, row.expression);
@@ -96,11 +101,11 @@ const RowHead = memo(function RowHead({ code, flag, note, name }: { code: string
     <>
       <FlagBadge code={code} flag={flag} />
       <span class="flex w-22 shrink-0 flex-col">
-        <span class="font-semibold tracking-tight">{code}</span>
+        <span id={`row-${code}-code`} class="font-semibold tracking-tight">{code}</span>
         {note !== null ? (
-          <span class="truncate text-xs font-medium text-amber-600 dark:text-amber-400">{note}</span>
+          <span id={`row-${code}-name`} class="truncate text-xs font-medium text-amber-600 dark:text-amber-400">{note}</span>
         ) : (
-          <span class="truncate text-xs text-zinc-500 dark:text-zinc-400">{name}</span>
+          <span id={`row-${code}-name`} class="truncate text-xs text-zinc-500 dark:text-zinc-400">{name}</span>
         )}
       </span>
     </>
@@ -128,7 +133,12 @@ export const CurrencyRow = memo(function CurrencyRow({ row, editing, sortable, o
   };
   const mainButton = editing
     ? { "aria-label": row.rateLabel }
-    : { "aria-pressed": active, ...longPress.handlers };
+    : {
+        "aria-pressed": active,
+        // Its parts one by one, so that a screen reader says "USD US Dollar 108.50", not "US Dollar108.50".
+        "aria-labelledby": `row-${code}-code row-${code}-name${active ? ` row-${code}-expression` : ""} row-${code}-value`,
+        ...longPress.handlers,
+      };
 
   return (
     <li
@@ -142,6 +152,7 @@ export const CurrencyRow = memo(function CurrencyRow({ row, editing, sortable, o
         <button
           type="button"
           aria-label={`Remove ${code}`}
+          title={`Remove ${code}`}
           disabled={!row.canRemove}
           onClick={() => onRemove(code)}
           class="-ml-1 shrink-0 p-1 text-rose-500 disabled:opacity-30"
@@ -167,11 +178,13 @@ export const CurrencyRow = memo(function CurrencyRow({ row, editing, sortable, o
               // A long sum gives way at its start, so that the end being typed stays in view: the
               // line runs right to left for the ellipsis only, the sum inside it left to right.
               <span dir="rtl" class="block h-5 max-w-full truncate text-sm text-zinc-500 tabular-nums dark:text-zinc-400">
-                <span dir="ltr" />
+                <span id={`row-${code}-expression`} dir="ltr" data-expression data-amount />
               </span>
             )}
             {/* Its text, title and size are written by showAmounts. */}
             <span
+              id={`row-${code}-value`}
+              data-amount
               data-value
               class={`block max-w-full truncate font-semibold tracking-tight tabular-nums ${active ? "" : "text-zinc-700 dark:text-zinc-200"}`}
             />
@@ -186,6 +199,7 @@ export const CurrencyRow = memo(function CurrencyRow({ row, editing, sortable, o
           role="button"
           {...sortable.listeners}
           aria-label={`Reorder ${code}`}
+          title={`Reorder ${code}`}
           class="shrink-0 cursor-grab touch-none p-2 text-zinc-400 active:cursor-grabbing"
         >
           <GripVertical size={20} />

@@ -1,4 +1,5 @@
-// A round icon button of the header; its label is its accessible name and is never shown.
+// A round icon button of the header; its label is its accessible name and its tooltip, never
+// shown on the button itself.
 import type { ComponentChildren } from "preact";
 
 interface Props {
@@ -17,6 +18,7 @@ export function HeaderButton({ label, onClick, active = false, disabled = false,
     <button
       type="button"
       aria-label={label}
+      title={label}
       disabled={disabled}
       onClick={onClick}
       class={`grid size-9 place-items-center rounded-full transition-colors disabled:opacity-30 ${look}`}

@@ -48,6 +48,7 @@ function BackspaceKey({ spec, onPress }: { spec: KeypadKey; onPress: (key: strin
     <button
       type="button"
       aria-label={spec.name}
+      title={spec.name}
       data-key={spec.key}
       {...longPress.handlers}
       onClick={() => {

@@ -8,6 +8,7 @@ import { useGlobalKeys } from "../hooks/useGlobalKeys";
 import { useNow } from "../hooks/useNow";
 import { useScreenTimers } from "../hooks/useScreenTimers";
 import { useMainScreenModel } from "../hooks/useMainScreenModel";
+import { useRevealAdded } from "../hooks/useRevealAdded";
 import { useToast } from "../hooks/useToast";
 import { usePastDayChip } from "../hooks/usePastDayChip";
 import { AddCurrencyButton } from "./AddCurrencyButton";
@@ -48,6 +49,7 @@ export function MainScreen({ store, watchUpdates }: Props) {
   const keyboardDrag = useRef(false);
 
   useScreenTimers(store);
+  useRevealAdded(list, openSheet === "add", state.currencies);
   useEffect(() => watchUpdates?.(setReadyUpdate), [watchUpdates]);
 
   const copy = useCallback(
@@ -71,6 +73,7 @@ export function MainScreen({ store, watchUpdates }: Props) {
     standAside: () => sheetOpen.current || keyboardDrag.current,
     onCopy: copy,
     onMoved: (code) => (reveal.current = code),
+    onPasted: showToast,
   });
   // After every redraw, before the frame: the rows come out of it without their amounts.
   useLayoutEffect(() => {
@@ -137,7 +140,7 @@ export function MainScreen({ store, watchUpdates }: Props) {
       </main>
       {readyUpdate && <UpdateBanner update={readyUpdate} onInstall={install} />}
       <div class="relative shrink-0">
-        {toast && <Toast key={toast.serial} message={toast.text} />}
+        <Toast toast={toast} />
         {pastDay && <PastDayChip chip={pastDay} onPick={openDayPicker} onToday={showToday} />}
         <StatusLine status={model.status} onRefresh={refresh} onPickDay={openDayPicker} />
       </div>

@@ -3,7 +3,8 @@
 // back instead when the sheet has a back action).
 import type { ComponentChildren } from "preact";
 import { ChevronLeft, X } from "lucide-preact";
-import { useLayoutEffect, useRef } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef } from "preact/hooks";
+import { holdFocus } from "./sheetFocus";
 
 interface Props {
   title: ComponentChildren;
@@ -32,8 +33,14 @@ export function Sheet({ title, label, onClose, onBack, actions, top, children }:
     return () => window.removeEventListener("keydown", onKeyDown);
   }, []);
 
+  const dialog = useRef<HTMLDivElement>(null);
+  const heading = useRef<HTMLHeadingElement>(null);
+  // After the sheet's own effects, so that a field it focuses keeps the focus.
+  useEffect(() => (dialog.current ? holdFocus(dialog.current, () => heading.current) : undefined), []);
+
   return (
     <div
+      ref={dialog}
       role="dialog"
       aria-modal="true"
       aria-label={label ?? (typeof title === "string" ? title : undefined)}
@@ -46,17 +53,19 @@ export function Sheet({ title, label, onClose, onBack, actions, top, children }:
             <button
               type="button"
               aria-label="Back"
+              title="Back"
               onClick={onBack}
               class="-ml-2 grid size-8 place-items-center rounded-full text-zinc-600 hover:bg-zinc-200/80 dark:text-zinc-300 dark:hover:bg-zinc-800"
             >
               <ChevronLeft size={20} />
             </button>
           )}
-          <h2 class="flex min-w-0 flex-1 items-center gap-2 text-lg font-semibold tracking-tight">{title}</h2>
+          <h2 ref={heading} tabIndex={-1} class="flex min-w-0 flex-1 items-center gap-2 text-lg font-semibold tracking-tight">{title}</h2>
           {actions}
           <button
             type="button"
             aria-label="Close"
+            title="Close"
             onClick={onClose}
             class="grid size-8 shrink-0 place-items-center rounded-full bg-zinc-200/80 text-zinc-600 dark:bg-zinc-800 dark:text-zinc-300"
           >

@@ -19,6 +19,7 @@ export function sameStatusLine(a: StatusModel, b: StatusModel): boolean {
     a.offline === b.offline &&
     a.loading === b.loading &&
     a.text === b.text &&
+    a.age === b.age &&
     a.source === b.source &&
     a.sourceUrl === b.sourceUrl &&
     a.notice === b.notice
@@ -31,18 +32,25 @@ function sameStatus(a: Props, b: Props): boolean {
 
 export const StatusLine = memo(function StatusLine({ status, onRefresh, onPickDay }: Props) {
   const { source, sourceUrl, notice } = status;
+  // A narrow window cuts the age rather than the source's name: the text up to the end of the age
+  // gives way, " · " and the name stay.
+  const ageEnd = status.age === "" ? -1 : status.text.lastIndexOf(status.age);
+  const cut = ageEnd < 0 ? status.text.length : ageEnd + status.age.length;
+  const lead = status.text.slice(0, cut);
+  const rest = status.text.slice(cut);
   const line = (
     <div data-status class="flex items-center justify-center gap-1.5 px-4 pt-1 text-xs text-zinc-500 dark:text-zinc-400">
       {status.offline && <WifiOff size={14} class="shrink-0 text-amber-500" data-offline />}
-      <p class="min-w-0 truncate">
-        {status.text}
+      <p class="flex min-w-0 whitespace-pre">
+        <span class="min-w-0 truncate">{lead}</span>
+        {rest}
         {source !== null &&
           (sourceUrl !== null ? (
-            <button type="button" onClick={() => openLink(sourceUrl)} class="underline-offset-2 hover:underline">
+            <button type="button" onClick={() => openLink(sourceUrl)} class="max-w-full shrink-0 truncate underline-offset-2 hover:underline">
               {source}
             </button>
           ) : (
-            source
+            <span class="max-w-full shrink-0 truncate">{source}</span>
           ))}
       </p>
       {onPickDay && (
@@ -50,7 +58,7 @@ export const StatusLine = memo(function StatusLine({ status, onRefresh, onPickDa
           <CalendarDays size={14} />
         </button>
       )}
-      <button type="button" aria-label="Refresh rates" onClick={onRefresh} class="shrink-0 rounded-full p-1 transition-colors hover:bg-zinc-200 dark:hover:bg-zinc-800">
+      <button type="button" aria-label="Refresh rates" title="Refresh rates" onClick={onRefresh} class="shrink-0 rounded-full p-1 transition-colors hover:bg-zinc-200 dark:hover:bg-zinc-800">
         <RotateCw size={14} class={status.loading ? "animate-spin" : ""} />
       </button>
     </div>

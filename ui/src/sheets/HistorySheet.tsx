@@ -124,19 +124,20 @@ function HistoryRow({ item, day, choosing, onRestore, onRestoreAtDay, onDelete }
           {/* A long sum gives way at its start, so that " = " and the amount stay in view: the line
               runs right to left for the ellipsis only, its text left to right. */}
           <span dir="rtl" class="min-w-0 flex-1 truncate text-left font-semibold tabular-nums">
-            <span dir="ltr">
+            <span dir="ltr" data-amount>
               {item.expression && <span class="font-normal text-zinc-500 dark:text-zinc-400">{item.expression}</span>}
               {item.amount}
             </span>
           </span>
           <span class="shrink-0 text-xs text-zinc-500 tabular-nums dark:text-zinc-400">{item.time}</span>
         </span>
-        {item.others && <span class="block truncate text-sm text-zinc-500 tabular-nums dark:text-zinc-400">{item.others}</span>}
+        {item.others && <span data-amount class="block truncate text-sm text-zinc-500 tabular-nums dark:text-zinc-400">{item.others}</span>}
         {day && <span data-day-note class="block text-xs font-medium text-amber-700 dark:text-amber-400">{day.note}</span>}
       </button>
       <button
         type="button"
         aria-label="Delete from history"
+        title="Delete from history"
         onClick={onDelete}
         class="mt-1.5 grid size-8 shrink-0 place-items-center rounded-full text-zinc-400 hover:bg-zinc-300/60 hover:text-zinc-600 dark:hover:bg-zinc-700 dark:hover:text-zinc-200"
       >

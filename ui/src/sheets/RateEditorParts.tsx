@@ -142,6 +142,7 @@ export function OwnRateField({ view, form, change }: PartProps) {
         <button
           type="button"
           aria-label="Enter it the other way round"
+          title="Enter it the other way round"
           onClick={() => change(() => form.flip())}
           class="grid size-10 shrink-0 place-items-center rounded-full bg-zinc-200/80 text-zinc-600 dark:bg-zinc-800 dark:text-zinc-300"
         >
