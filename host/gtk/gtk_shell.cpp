@@ -1,6 +1,7 @@
 #include "host/gtk/gtk_shell.h"
 
 #include "host/bridge_script.h"
+#include "host/desktop_manners.h"
 #include "host/gtk/color_scheme.h"
 
 #include <cstdio>
@@ -35,6 +36,29 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 gboolean onButtonPressEvent(GtkWidget*, GdkEventButton* event, gpointer shell) {
   static_cast<GtkShell*>(shell)->rememberPress(event);
   return FALSE;
+}
+
+gboolean onMotionNotifyEvent(GtkWidget*, GdkEventMotion* event, gpointer shell) {
+  static_cast<GtkShell*>(shell)->pointerMoved(event);
+  return FALSE;
+}
+
+gboolean onButtonReleaseEvent(GtkWidget*, GdkEventButton*, gpointer shell) {
+  static_cast<GtkShell*>(shell)->pointerReleased();
+  return FALSE;
+}
+
+gboolean onKeyPressEvent(GtkWidget*, GdkEventKey* event, gpointer shell) {
+  return static_cast<GtkShell*>(shell)->keyPressed(event);
+}
+
+void onClipboardText(GtkClipboard*, const gchar* text, gpointer shell) {
+  static_cast<GtkShell*>(shell)->deliverPaste(text ? text : "");
+}
+
+// The browser's menu (back, reload, inspect) is no part of the program; a text field keeps its own.
+gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult* hit, gpointer) {
+  return webkit_hit_test_result_context_is_editable(hit) ? FALSE : TRUE;
 }
 
 // window.close() from the page, or the end of a WebDriver session.
@@ -206,17 +230,24 @@ void GtkShell::createWindow(const WindowDefinition& def) {
   g_object_unref(settings);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(onButtonPressEvent), this);
+  g_signal_connect(view_, "motion-notify-event", G_CALLBACK(onMotionNotifyEvent), this);
+  g_signal_connect(view_, "button-release-event", G_CALLBACK(onButtonReleaseEvent), this);
   g_signal_connect(view_, "close", G_CALLBACK(onClose), this);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(onContextMenu), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(window_);
   gtk_window_set_title(window, def.title.c_str());
-  // GTK sizes are logical pixels: on a scaled display the window grows with the scale.
-  gtk_window_set_default_size(window, def.width, def.height);
+  // GTK sizes are logical pixels: on a scaled display the window grows with the scale. The text
+  // scale (GDK_DPI_SCALE, the desktop's font resolution) zooms the page instead, so the window grows
+  // by it too.
+  const double resolution = gdk_screen_get_resolution(gdk_screen_get_default());
+  const WindowSize size = windowSizeAt(def, resolution > 0 ? resolution / 96.0 : 1.0);
+  gtk_window_set_default_size(window, size.width, size.height);
   GdkGeometry geometry{};
-  geometry.min_width = def.minWidth;
-  geometry.min_height = def.minHeight;
+  geometry.min_width = size.minWidth;
+  geometry.min_height = size.minHeight;
   gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
   gtk_window_set_resizable(window, def.resizable);
   gtk_window_set_deletable(window, def.closable);
@@ -227,6 +258,8 @@ void GtkShell::createWindow(const WindowDefinition& def) {
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(onDeleteEvent), this);
+  // Before the window hands the key to the web view.
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(onKeyPressEvent), this);
 
   webkit_web_view_load_uri(view_, entryUri(def).c_str());
   if (def.visible) gtk_widget_show_all(window_);
@@ -275,8 +308,45 @@ void GtkShell::rememberPress(const GdkEventButton* event) {
 }
 
 void GtkShell::startDragging() {
-  if (!window_ || !press_.valid) return;
-  gtk_window_begin_move_drag(GTK_WINDOW(window_), press_.button, press_.x, press_.y, press_.time);
+  if (!window_ || !press_.valid || press_.button != GDK_BUTTON_PRIMARY) return;
+  headerDrag_.press(press_.x, press_.y);
+}
+
+void GtkShell::pointerMoved(const GdkEventMotion* event) {
+  if (!window_ || !headerDrag_.armed()) return;
+  // The press may have ended before the page's command arrived.
+  if (!(event->state & GDK_BUTTON1_MASK)) return headerDrag_.release();
+  gint threshold = 8;
+  g_object_get(gtk_settings_get_default(), "gtk-dnd-drag-threshold", &threshold, nullptr);
+  const int x = static_cast<int>(event->x_root), y = static_cast<int>(event->y_root);
+  if (headerDrag_.moved(x, y, threshold)) {
+    gtk_window_begin_move_drag(GTK_WINDOW(window_), GDK_BUTTON_PRIMARY, headerDrag_.pressX(), headerDrag_.pressY(), event->time);
+  }
+}
+
+void GtkShell::pointerReleased() { headerDrag_.release(); }
+
+bool GtkShell::keyPressed(const GdkEventKey* event) {
+  const guint held = event->state & gtk_accelerator_get_default_mod_mask();
+  const DesktopKey key = desktopKeyFor(gdk_keyval_to_unicode(gdk_keyval_to_lower(event->keyval)), held & GDK_CONTROL_MASK,
+                                       held & GDK_SHIFT_MASK, held & GDK_MOD1_MASK, held & (GDK_SUPER_MASK | GDK_META_MASK));
+  switch (key) {
+    case DesktopKey::Close:
+      core_.requestClose();
+      return true;
+    case DesktopKey::Paste:
+      // Read for this key press only; the web view still gets the key, for a text field's own paste.
+      gtk_clipboard_request_text(gtk_clipboard_get_for_display(gdk_display_get_default(), GDK_SELECTION_CLIPBOARD),
+                                 onClipboardText, this);
+      return false;
+    case DesktopKey::None:
+      return false;
+  }
+  return false;
+}
+
+void GtkShell::deliverPaste(std::string_view text) {
+  if (view_) gtk::evaluateInPage(view_, pasteScript(pastedText(text)));
 }
 
 void GtkShell::toggleMaximize() {

@@ -4,6 +4,7 @@
 // and what to allow is the core's decision (host/shell_core.h); this class only glues.
 #pragma once
 
+#include "host/desktop_manners.h"
 #include "host/gtk/compat.h"
 #include "host/shell.h"
 #include "host/shell_core.h"
@@ -42,6 +43,11 @@ class GtkShell final : public Platform {
   void serveCommand(JSCValue* message, WebKitScriptMessageReply* reply);
   bool decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   void rememberPress(const GdkEventButton* event);
+  void pointerMoved(const GdkEventMotion* event);
+  void pointerReleased();
+  // True when the host answered the key itself.
+  bool keyPressed(const GdkEventKey* event);
+  void deliverPaste(std::string_view clipboardText);
   WebKitWebView* view() const { return view_; }
   // The window is gone: the core stops its work, then the loop ends.
   void windowDestroyed();
@@ -73,6 +79,7 @@ class GtkShell final : public Platform {
     int button = 0, x = 0, y = 0;
     guint32 time = 0;
   } press_;
+  HeaderDrag headerDrag_;
 };
 
 }  // namespace cambrel::host::gtk
