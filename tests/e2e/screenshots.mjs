@@ -1,5 +1,5 @@
 // Takes the README's screenshots of the real app under Xvfb: the main screen in light and dark, in
-// edit mode, and as the card of a wide window. Not a test; run it after changing the look:
+// edit mode, as the card of a wide window, with a high-contrast theme in both schemes, and in Arabic. Not a test; run it after changing the look:
 //   node tests/e2e/screenshots.mjs [folder]      (default docs/screenshots)
 import { sleep, waitFor } from "./harness.mjs";
 import { By, seed, waitForScreen } from "./page.mjs";
@@ -41,4 +41,18 @@ await takeScreenshots("docs/screenshots", async ({ env, save }) => {
   driver = await env.session({ extraEnv: { ...english, GTK_THEME: "Adwaita:dark" } });
   await waitForScreen(driver);
   await shoot(driver, "main-dark");
+  await driver.stopDriver();
+
+  for (const [theme, name] of [["HighContrast", "contrast-light"], ["HighContrast:dark", "contrast-dark"]]) {
+    driver = await env.session({ extraEnv: { ...english, GTK_THEME: theme } });
+    await waitForScreen(driver);
+    await shoot(driver, name);
+    await driver.stopDriver();
+  }
+
+  const arabic = { LANG: "ar_EG.UTF-8", LC_ALL: "ar_EG.UTF-8", GTK_THEME: "Adwaita", ...(await env.locales("ar_EG")) };
+  driver = await env.session({ extraEnv: arabic });
+  await waitForScreen(driver);
+  await seed(driver, { ...state, currencies: ["EGP", "USD", "EUR", "SAR"], active: "EGP", expr: "1250*3-80" });
+  await shoot(driver, "arabic");
 });
