@@ -13,7 +13,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
@@ -174,6 +178,41 @@ TEST_F(PastDays, SeriesOfACodeInTheActiveCurrency) {
   EXPECT_EQ(gone.status, 1);
   EXPECT_EQ(gone.err, "cambrel: the rates relay has no rate of HRK in EUR from 2023-01-02 to 2023-01-09\n");
   EXPECT_EQ(run({"rates", "--series", "EUR", "--to", "2023-01-12"}).err, "cambrel: 2023-01-12 is after today\n");
+}
+
+// The same folder served by the relay's own server over HTTPS answers the same.
+TEST_F(PastDays, AnswersFromTheRelaysOwnServer) {
+  const fs::path certs = fs::path(server_->caBundle()).parent_path();
+  const fs::path config = *root_ / "serve.json";
+  std::ofstream(config) << R"({"sources":[{"name":"a","kind":"ecb-xml","url":")" + server_->url("/files/none.xml") +
+                               R"(","timeoutMs":500}],"caBundle":")" + server_->caBundle() + "\"}";
+  int output[2];
+  ASSERT_EQ(::pipe(output), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(output[1], 1);
+    const std::string dir = (*root_ / "relay").string();
+    ::execl(CAMBREL_RELAY_BINARY, CAMBREL_RELAY_BINARY, "serve", "--config", config.c_str(), "--dir", dir.c_str(),
+            "--listen", "127.0.0.1:0", "--tls-cert", (certs / "server.pem").c_str(), "--tls-key",
+            (certs / "server.key").c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(output[1]);
+  FILE* lines = ::fdopen(output[0], "r");
+  char line[256] = {};
+  int port = 0;
+  const bool listening = std::fgets(line, sizeof line, lines) && std::sscanf(line, "listening on https://127.0.0.1:%d", &port) == 1;
+  if (listening) {
+    address_ = "https://127.0.0.1:" + std::to_string(port);
+    EXPECT_EQ(run({"calc", "--on", "2023-01-04", "--to", "EUR,USD,JPY", "84.50"}).out, kCalcOnTheFourth);
+    const Answer series = run({"rates", "--series", "ISK", "--from", "2022-12-28", "--to", "2023-01-09", "--csv"});
+    EXPECT_EQ(series.status, 0) << series.err;
+    EXPECT_TRUE(series.out.starts_with("date,ISK in EUR\n2023-01-04,")) << series.out;
+  }
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+  std::fclose(lines);
+  ASSERT_TRUE(listening) << line;
 }
 
 TEST(PastFilesCache, KeepsTheDaysUsedLast) {
