@@ -2,7 +2,7 @@
 // copy of the record that brings a session back when the web view's storage database is damaged.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { closeSync, existsSync, mkdirSync, openSync, readFileSync, readdirSync, rmSync, statSync, truncateSync, writeFileSync, writeSync } from "node:fs";
+import { closeSync, existsSync, lstatSync, mkdirSync, openSync, readFileSync, readdirSync, rmSync, statSync, symlinkSync, truncateSync, writeFileSync, writeSync } from "node:fs";
 import { join } from "node:path";
 import { startEnvironment, waitFor } from "./harness.mjs";
 import { pressKeys, rows, statusText, waitForScreen } from "./page.mjs";
@@ -109,6 +109,29 @@ test("a damaged storage database is moved aside and the next start restores from
     } finally {
       await stop(again);
     }
+  }
+});
+
+test("a copy and a screen that fail to read, as on a failing disk, are none: the web view's record stands", async () => {
+  const driver = await start();
+  try {
+    await pressKeys(driver, ["clear", "6", "+", "7"]);
+    await savedEverywhere(driver, "6+7");
+  } finally {
+    await stop(driver);
+  }
+  // EIO and EINVAL on every read, as a dying disk or network home gives them.
+  const broken = { "state.json": "/proc/self/mem", "screen.html": "/proc/self/pagemap" };
+  for (const [name, target] of Object.entries(broken)) {
+    rmSync(join(folder(), name), { force: true });
+    symlinkSync(target, join(folder(), name));
+  }
+  const again = await start();
+  try {
+    assert.equal(await activeExpression(again), "6 + 7");
+    for (const name of Object.keys(broken)) assert.ok(lstatSync(join(folder(), name)).isSymbolicLink(), `${name} is left in place`);
+  } finally {
+    await stop(again);
   }
 });
 
