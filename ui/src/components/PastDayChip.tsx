@@ -12,16 +12,17 @@ interface Props {
 export function PastDayChip({ chip, onPick, onToday }: Props) {
   return (
     <div data-past-day-chip class="flex justify-center px-4 pt-1">
-      <div class="flex min-w-0 items-center rounded-full bg-amber-100 text-xs font-medium text-amber-900 ring-1 ring-amber-300 dark:bg-amber-950 dark:text-amber-200 dark:ring-amber-800">
-        <button type="button" onClick={onPick} class="flex min-w-0 items-center gap-1.5 py-1 pr-1 pl-3">
+      <div class="flex min-w-0 items-center rounded-2xl bg-amber-100 text-xs font-medium text-amber-900 ring-1 ring-amber-300 dark:bg-amber-950 dark:text-amber-200 dark:ring-amber-800">
+        <button type="button" onClick={onPick} class="flex min-w-0 items-center gap-1.5 py-1 pr-1 pl-3 text-left">
           <CalendarClock size={14} class="shrink-0" aria-hidden="true" />
-          <span class="truncate" data-chip-text>{chip.text}</span>
+          {/* The whole day is read, on two lines if need be: the figures are not today's. */}
+          <span data-chip-text>{chip.text}</span>
         </button>
         <button
           type="button"
           aria-label={chip.backLabel}
           onClick={onToday}
-          class="ml-1 flex shrink-0 items-center gap-1 rounded-full py-1 pr-3 pl-2 hover:bg-amber-200 dark:hover:bg-amber-900"
+          class="ml-1 flex shrink-0 items-center gap-1 self-stretch rounded-r-2xl py-1 pr-3 pl-2 hover:bg-amber-200 dark:hover:bg-amber-900"
         >
           {chip.back}
           <X size={12} aria-hidden="true" />

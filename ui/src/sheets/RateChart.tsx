@@ -151,7 +151,7 @@ export function RateChart({ store, base, quote, onPickDay }: Props) {
           {model.xTicks.map((tick) => (
             <g key={`x${tick.label}`}>
               <line x1={crisp(px(tick.at))} x2={crisp(px(tick.at))} y1={pad.top + plotH} y2={pad.top + plotH + 4} class="stroke-zinc-300 dark:stroke-zinc-700" stroke-width="1" />
-              <text x={px(tick.at)} y={height - 6} text-anchor="middle" class="fill-zinc-500 text-[10px] dark:fill-zinc-400">
+              <text x={px(tick.at)} y={height - 6} text-anchor={tick.at > 0.9 ? "end" : tick.at < 0.1 ? "start" : "middle"} class="fill-zinc-500 text-[10px] dark:fill-zinc-400">
                 {tick.label}
               </text>
             </g>
