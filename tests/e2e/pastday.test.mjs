@@ -12,6 +12,7 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { startEnvironment, repoRoot, waitFor } from "./harness.mjs";
 import { By, Key, pressKeys, rows, seed, waitForScreen } from "./page.mjs";
+import { holdRelayPort } from "../support/port_lock.mjs";
 
 const build = join(repoRoot, "build/update-test");
 const certDir = join(build, "rates-ca");
@@ -22,6 +23,7 @@ const table = JSON.parse(readFileSync(join(repoRoot, "tests/cases/past_days.json
 const live = { ...table.record.state.rates, updatedAt: new Date().toISOString() };
 
 let work;
+let portLock;
 let relay = null;
 const requests = [];
 
@@ -54,6 +56,7 @@ async function stopRelay() {
 
 before(async () => {
   if (skip) return;
+  portLock = await holdRelayPort();
   work = await mkdtemp(join(tmpdir(), "cambrel-pastday-e2e-"));
   execFileSync(join(repoRoot, "tests/support/make_test_ca.sh"), [certDir]);
   await writeFolder(join(work, "relay"));
@@ -62,6 +65,7 @@ before(async () => {
 after(async () => {
   await stopRelay();
   if (work) await rm(work, { recursive: true, force: true });
+  portLock?.release();
 });
 
 // 84.5 EUR in each row at a table, with the record's 2 % fee on GBP, worked out with plain doubles

@@ -13,6 +13,7 @@ import { join, resolve } from "node:path";
 import { startEnvironment, repoRoot, waitFor } from "./harness.mjs";
 import { By, pressKeys, rows, seed, statusText, waitForScreen } from "./page.mjs";
 import { prepareUpstreams } from "../support/relay_upstreams.mjs";
+import { holdRelayPort } from "../support/port_lock.mjs";
 
 const build = join(repoRoot, "build/update-test");
 const relayBinary = resolve(repoRoot, process.env.CAMBREL_BUILD_DIR ?? "build/native", "relay/cambrel-relay");
@@ -22,6 +23,7 @@ const skip = existsSync(join(build, "host/cambrel-webdriver")) && existsSync(rel
 const english = { LANG: "en_US.UTF-8", LC_ALL: "en_US.UTF-8" };
 
 let work;
+let portLock;
 let upstream;
 let relay;
 const relayLog = [];
@@ -45,6 +47,7 @@ function startRelay(config) {
 
 before(async () => {
   if (skip) return;
+  portLock = await holdRelayPort();
   work = await mkdtemp(join(tmpdir(), "cambrel-relay-e2e-"));
   execFileSync(join(repoRoot, "tests/support/make_test_ca.sh"), [certDir]);
   execFileSync("mkdir", ["-p", join(work, "upstream")]);
@@ -60,6 +63,7 @@ after(async () => {
   relay?.kill();
   upstream?.child.kill();
   if (work) await rm(work, { recursive: true, force: true });
+  portLock?.release();
 });
 
 const eurValue = async (driver) => (await rows(driver)).find((r) => r.code === "EUR")?.value;
