@@ -68,6 +68,10 @@ class Session {
       const Json& chart = step.at("chart");
       past_->openChart(chart.at(0).get<std::string>(), chart.at(1).get<std::string>(), chart.at(2).get<std::string>(), {});
     }
+    if (step.contains("copy")) {
+      store_->press("+"), store_->press("0");  // a calculation typed, so that the copy records it
+      store_->copyValue(step.at("copy").get<std::string>(), [this](CopyOutcome outcome) { toast_ = std::move(outcome.toast); });
+    }
     if (step.contains("show")) {
       failure_ = std::nullopt;
       past_->show(step.at("show").get<std::string>(), [this](std::optional<std::string> failure) { failure_ = std::move(failure); });
@@ -78,6 +82,9 @@ class Session {
   void check(const Json& want, const std::string& where) {
     if (want.contains("failure")) {
       EXPECT_EQ(failure_ ? Json(*failure_) : Json(nullptr), want.at("failure")) << where;
+    }
+    if (want.contains("toast")) {
+      EXPECT_EQ(toast_ ? Json(*toast_) : Json(nullptr), want.at("toast")) << where;
     }
     if (want.contains("chip")) {
       const auto chip = past_->chip();
@@ -133,6 +140,7 @@ class Session {
   bool offline_ = false;
   std::vector<std::string> requests_;
   std::optional<std::string> failure_;
+  std::optional<std::string> toast_;
 };
 
 TEST(PastDays, CaseTable) {

@@ -25,7 +25,8 @@ class Session {
       const file = table.files[path];
       return file === undefined ? new Response('', { status: 404 }) : new Response(JSON.stringify(file), { status: 200 });
     };
-    Object.defineProperty(globalThis, 'navigator', { value: { language: 'en-US' }, configurable: true, writable: true });
+    const clipboard = { writeText: async () => {} };
+    Object.defineProperty(globalThis, 'navigator', { value: { language: 'en-US', clipboard }, configurable: true, writable: true });
     this.now = table.now;
     Date.now = () => this.now;
     this.start();
@@ -46,6 +47,12 @@ class Session {
       for (const key of step.record) this.store.press(key);
       this.store.recordHistory();
     }
+    if (step.copy) {
+      // A calculation typed, so that the copy records it.
+      this.store.press('+');
+      this.store.press('0');
+      this.toast = await this.store.copyValue(step.copy);
+    }
     if (step.chart) await this.store.openChart(...step.chart);
     if (step.show !== undefined) this.failure = await this.store.showDay(step.show);
   }
@@ -53,6 +60,7 @@ class Session {
   check(want, where) {
     const { store } = this;
     if ('failure' in want) assert.equal(this.failure, want.failure, where);
+    if ('toast' in want) assert.equal(this.toast, want.toast, where);
     if ('chip' in want) assert.equal(store.pastDayChip()?.text ?? null, want.chip, where);
     if ('rows' in want) {
       const rows = Object.fromEntries(store.mainScreen(this.now).rows.map((row) => [row.code, row.value]));
