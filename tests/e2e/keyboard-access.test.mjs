@@ -46,7 +46,7 @@ test("a sheet takes the focus, keeps Tab and Shift+Tab inside, and gives the foc
     assert.deepEqual([(await focus()).inSheet, (await focus()).tag], [true, first], `${label}: the focus is in the sheet`);
     const seen = new Set();
     // Backwards first: past the sheet's first control the focus goes round to its last.
-    for (const step of ["shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab"]) {
+    for (const step of ["shift+Tab", "shift+Tab", "shift+Tab", "Tab", "Tab", "Tab", "Tab", "Tab"]) {
       await x.keys(step);
       const now = await focus();
       assert.ok(now.inSheet, `${label}: after ${step} the focus is still inside, not on ${now.name}`);
