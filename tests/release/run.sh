@@ -119,7 +119,7 @@ check "lintian reports no errors" bash -c "! lintian --no-tag-display-limit '$de
 licences=ui/dist/licenses.txt
 check "the package carries the licence list" test -s "$work/root/usr/share/doc/cambrel/licenses.txt"
 declare -A library=(
-  [libsodium]=libsodium [libcurl]=libcurl [libzip]=libzip [libbrotlidec]=Brotli [libsqlite3]=SQLite [libxml2]=libxml2
+  [libsodium]=libsodium [libcurl]=libcurl [libzip]=libzip [libbrotlidec]=Brotli [libsqlite3]=SQLite
   [libwebkit2gtk-4.1]=WebKitGTK [libjavascriptcoregtk-4.1]=WebKitGTK [libgtk-3]=GTK [libgdk-3]=GTK
   [libsoup-3.0]=libsoup [libgio-2.0]=GLib [libgobject-2.0]=GLib [libglib-2.0]=GLib
   [libicuuc]=ICU [libicui18n]=ICU [libfmt]="{fmt}" [libxml2]=libxml2
