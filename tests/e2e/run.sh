@@ -13,4 +13,15 @@ for exe in cambrel cambrel-webdriver; do
 done
 files=(tests/e2e/*.test.mjs)
 [ -d ui/test/e2e ] && files+=(ui/test/e2e/*.test.mjs)
-exec node --test --test-concurrency=2 --test-timeout=180000 "${files[@]}"
+# The files that serve the update-test build's fixed loopback ports (47443, 47444) would collide when two
+# ran at once, so they run one at a time after the rest.
+shared=() others=()
+for file in "${files[@]}"; do
+  if grep -qE '\b4744[34]\b' "$file"; then shared+=("$file"); else others+=("$file"); fi
+done
+status=0
+node --test --test-concurrency=2 --test-timeout=180000 "${others[@]}" || status=$?
+if [ ${#shared[@]} -gt 0 ]; then
+  node --test --test-concurrency=1 --test-timeout=180000 "${shared[@]}" || status=$?
+fi
+exit $status
