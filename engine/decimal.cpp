@@ -1,6 +1,6 @@
 #include "engine/decimal.h"
 
-#include "engine/words.h"
+#include "engine/uint128_arithmetic.h"
 
 #include <fmt/format.h>
 
@@ -13,16 +13,16 @@
 namespace cambrel {
 namespace {
 
-using words::Word;
-using words::Wide;
+using uint128::Word;
+using uint128::Wide;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 Wide magnitudeOf(std::uint64_t high, std::uint64_t low) { return (Wide{high} << 64) | low; }
 
-// The decimal digits of a magnitude, most significant first, into a buffer of words::kMaxDigits.
+// The decimal digits of a magnitude, most significant first, into a buffer of uint128::kMaxDigits.
 struct Digits {
-  char buffer[words::kMaxDigits];
+  char buffer[uint128::kMaxDigits];
   std::size_t size = 0;
   std::string_view view() const { return {buffer, size}; }
 };
@@ -76,9 +76,9 @@ std::optional<Decimal> Decimal::fromText(std::string_view text) {
   }
   exponent -= static_cast<std::int64_t>(fracEnd - fracStart);
   const std::string_view tail = integer.empty() ? digitsOnly : fraction;
-  if (integer.size() + tail.size() <= words::kSafeDigits) {
-    const Wide magnitude = words::valueOfDigits(integer, tail);
-    return Decimal(negative, words::high(magnitude), words::low(magnitude), exponent);
+  if (integer.size() + tail.size() <= uint128::kSafeDigits) {
+    const Wide magnitude = uint128::valueOfDigits(integer, tail);
+    return Decimal(negative, uint128::high(magnitude), uint128::low(magnitude), exponent);
   }
   std::string digits(integer);
   digits.append(tail);
@@ -99,14 +99,14 @@ Decimal Decimal::plus(const Decimal& other) const {
     Wide a = magnitudeOf(high_, low_);
     Wide b = magnitudeOf(other.high_, other.low_);
     const std::int64_t exponent = std::min(exponent_, other.exponent_);
-    if (words::scaleUp(a, exponent_ - exponent) && words::scaleUp(b, other.exponent_ - exponent)) {
+    if (uint128::scaleUp(a, exponent_ - exponent) && uint128::scaleUp(b, other.exponent_ - exponent)) {
       if (negative_ == other.negative_) {
         const Wide sum = a + b;
-        if (sum >= a) return Decimal(negative_, words::high(sum), words::low(sum), exponent);
+        if (sum >= a) return Decimal(negative_, uint128::high(sum), uint128::low(sum), exponent);
       } else {
         const bool thisLarger = a >= b;
         const Wide difference = thisLarger ? a - b : b - a;
-        return Decimal(thisLarger ? negative_ : other.negative_, words::high(difference), words::low(difference),
+        return Decimal(thisLarger ? negative_ : other.negative_, uint128::high(difference), uint128::low(difference),
                        exponent);
       }
     }
@@ -121,8 +121,8 @@ Decimal Decimal::times(const Decimal& other) const {
   const std::int64_t exponent = exponent_ + other.exponent_;
   if (!wide_ && !other.wide_) {
     Wide product = 0;
-    if (words::multiply(magnitudeOf(high_, low_), magnitudeOf(other.high_, other.low_), product)) {
-      return Decimal(negative_ != other.negative_, words::high(product), words::low(product), exponent);
+    if (uint128::multiply(magnitudeOf(high_, low_), magnitudeOf(other.high_, other.low_), product)) {
+      return Decimal(negative_ != other.negative_, uint128::high(product), uint128::low(product), exponent);
     }
   }
   return timesWide(other);
@@ -136,13 +136,13 @@ std::optional<Decimal> Decimal::div(const Decimal& divisor) const {
   if (!wide_ && !divisor.wide_) {
     Wide numerator = magnitudeOf(high_, low_);
     Wide denominator = magnitudeOf(divisor.high_, divisor.low_);
-    if (words::scaleUp(numerator, std::max<std::int64_t>(shift, 0)) &&
-        words::scaleUp(denominator, std::max<std::int64_t>(-shift, 0)) && words::high(denominator) == 0) {
-      const Word d = words::low(denominator);
+    if (uint128::scaleUp(numerator, std::max<std::int64_t>(shift, 0)) &&
+        uint128::scaleUp(denominator, std::max<std::int64_t>(-shift, 0)) && uint128::high(denominator) == 0) {
+      const Word d = uint128::low(denominator);
       Word remainder = 0;
-      Wide quotient = words::divide(numerator, d, remainder);
+      Wide quotient = uint128::divide(numerator, d, remainder);
       if (remainder >= d - remainder) ++quotient;
-      return Decimal(negative_ != divisor.negative_, words::high(quotient), words::low(quotient), -kDivisionPlaces);
+      return Decimal(negative_ != divisor.negative_, uint128::high(quotient), uint128::low(quotient), -kDivisionPlaces);
     }
   }
   return divWide(divisor);
@@ -169,21 +169,21 @@ Decimal Decimal::trimmed() const {
   for (const std::int64_t digits : {16, 8, 4, 2, 1}) {
     while (exponent <= -digits) {
       Word remainder = 0;
-      const Wide quotient = words::divide(magnitude, words::low(words::kPowersOfTen[static_cast<std::size_t>(digits)]), remainder);
+      const Wide quotient = uint128::divide(magnitude, uint128::low(uint128::kPowersOfTen[static_cast<std::size_t>(digits)]), remainder);
       if (remainder != 0) break;
       magnitude = quotient;
       exponent += digits;
     }
   }
-  return Decimal(negative_, words::high(magnitude), words::low(magnitude), exponent);
+  return Decimal(negative_, uint128::high(magnitude), uint128::low(magnitude), exponent);
 }
 
 Decimal Decimal::round(int places) const {
   if (exponent_ >= -places) return *this;
   const std::int64_t digits = -places - exponent_;
   if (wide_ == nullptr) {
-    const Wide rounded = words::divideByPowerOfTenRounded(magnitudeOf(high_, low_), digits);
-    return Decimal(negative_, words::high(rounded), words::low(rounded), -places);
+    const Wide rounded = uint128::divideByPowerOfTenRounded(magnitudeOf(high_, low_), digits);
+    return Decimal(negative_, uint128::high(rounded), uint128::low(rounded), -places);
   }
   return roundWide(places);
 }
@@ -193,7 +193,7 @@ namespace {
 // The digits of a coefficient's magnitude: of two words by word divisions, else those of `large`.
 std::string_view digitsOf(bool wide, std::uint64_t high, std::uint64_t low, Digits& small, std::string& large) {
   if (!wide) {
-    small.size = words::printDigits(magnitudeOf(high, low), small.buffer);
+    small.size = uint128::printDigits(magnitudeOf(high, low), small.buffer);
     return small.view();
   }
   return large;
@@ -273,14 +273,14 @@ bool Decimal::absBelowOne() const {
   if (isZero()) return true;
   if (exponent_ >= 0) return false;
   const std::int64_t places = -exponent_;
-  if (wide_ == nullptr) return words::belowPowerOfTen(magnitudeOf(high_, low_), places);
+  if (wide_ == nullptr) return uint128::belowPowerOfTen(magnitudeOf(high_, low_), places);
   return absBelowOneWide();
 }
 
 std::optional<Decimal::Magnitude> Decimal::magnitude() const {
   if (wide_ != nullptr || isZero()) return std::nullopt;
   Digits digits;
-  digits.size = words::printDigits(magnitudeOf(high_, low_), digits.buffer);
+  digits.size = uint128::printDigits(magnitudeOf(high_, low_), digits.buffer);
   constexpr std::size_t kNines = 15;
   const std::string_view view = digits.view();
   return Magnitude{static_cast<std::int64_t>(view.size()) + exponent_,

@@ -4,7 +4,7 @@
 // values around the word limits, and random ones.
 #include "engine/decimal.h"
 #include "engine/expression.h"
-#include "engine/words.h"
+#include "engine/uint128_arithmetic.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ struct DecimalPaths {
 
 namespace {
 
-using words::Wide;
+using uint128::Wide;
 
 Decimal number(const std::string& text) {
   auto d = Decimal::fromText(text);
@@ -177,14 +177,14 @@ TEST(DecimalPaths, ParsedNumeralsPrintBackTidied) {
 // The word division against the compiler's own 128-bit division, which the shipped code avoids.
 TEST(DecimalPaths, WordDivisionMatchesTheCompilersDivision) {
   std::mt19937_64 random(11);
-  const words::Word divisors[] = {1, 2, 3, 7, 10, 0xFFFFFFFFu, 0x100000000u, 0x100000001u,
-                                  words::kTenToThe19, 0x8000000000000000u, 0xFFFFFFFFFFFFFFFFu};
+  const uint128::Word divisors[] = {1, 2, 3, 7, 10, 0xFFFFFFFFu, 0x100000000u, 0x100000001u,
+                                  uint128::kTenToThe19, 0x8000000000000000u, 0xFFFFFFFFFFFFFFFFu};
   for (int i = 0; i < 20000; ++i) {
     const Wide value = (Wide{random()} << 64 | random()) >> (random() % 128);
-    words::Word divisor = i < 11 * 50 ? divisors[i % 11] : random() >> (random() % 64);
+    uint128::Word divisor = i < 11 * 50 ? divisors[i % 11] : random() >> (random() % 64);
     if (divisor == 0) divisor = 1;
-    words::Word remainder = 0;
-    const Wide quotient = words::divide(value, divisor, remainder);
+    uint128::Word remainder = 0;
+    const Wide quotient = uint128::divide(value, divisor, remainder);
     ASSERT_TRUE(quotient == value / divisor && remainder == value % divisor) << i;
   }
 }

@@ -2,7 +2,7 @@
 
 #include "rates/built_in_rates.h"
 #include "rates/rates_endpoint.h"
-#include "services/doubles.h"
+#include "services/test_doubles.h"
 #include "tests/support/cases.h"
 
 #include <gtest/gtest.h>

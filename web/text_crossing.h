@@ -1,3 +1,7 @@
+// A crossing, in web/, is the code that carries a value between the core's memory and a JavaScript
+// value, doing in fewer steps what embind's generic conversion would (this file: texts; also
+// screen_crossing.h for the main screen's model and the two post-js files for calls and strings).
+//
 // A long text that crosses into JavaScript again and again with most of it unchanged, as the saved
 // record does on every change (some 25 KB, of which a key press changes a few bytes): only the part
 // that differs from an earlier text crosses whole, and the JavaScript string is that text's unchanged

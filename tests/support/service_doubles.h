@@ -1,8 +1,8 @@
-// The platform services a store takes, all doubled (services/doubles.h), for one store under test,
+// The platform services a store takes, all doubled (services/test_doubles.h), for one store under test,
 // benchmark or fuzz input. The locale stays the caller's: ICU with the tag the case needs.
 #pragma once
 
-#include "services/doubles.h"
+#include "services/test_doubles.h"
 #include "services/services.h"
 
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace cambrel::words {
+namespace cambrel::uint128 {
 
 __extension__ typedef unsigned __int128 Wide;
 using Word = std::uint64_t;
@@ -167,4 +167,4 @@ inline std::size_t printDigits(Wide value, char* out) {
   return static_cast<std::size_t>(end - out);
 }
 
-}  // namespace cambrel::words
+}  // namespace cambrel::uint128

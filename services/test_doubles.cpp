@@ -1,4 +1,4 @@
-#include "services/doubles.h"
+#include "services/test_doubles.h"
 
 #include <utility>
 
