@@ -65,18 +65,14 @@ RatesMap effectiveRates(const RatesMap& market, const AdjustmentMap& adjustments
   return RatesMap(pairs);
 }
 
-RatesTable selectEffectiveRates(const RatesTable& market, const AdjustmentsTable& adjustments) {
-  // One entry shared by every caller, on the one thread the core runs on.
-  static RatesTable lastMarket;
-  static AdjustmentsTable lastAdjustments;
-  static RatesTable lastResult;
-  if (lastResult && market == lastMarket && adjustments == lastAdjustments) return lastResult;
+RatesTable EffectiveRatesMemo::operator()(const RatesTable& market, const AdjustmentsTable& adjustments) {
+  if (result_ && market == market_ && adjustments == adjustments_) return result_;
   static const AdjustmentMap kNone;
   auto result = std::make_shared<const RatesMap>(
       effectiveRates(market ? *market : RatesMap(), adjustments ? *adjustments : kNone));
-  lastMarket = market;
-  lastAdjustments = adjustments;
-  lastResult = result;
+  market_ = market;
+  adjustments_ = adjustments;
+  result_ = result;
   return result;
 }
 

@@ -119,8 +119,16 @@ RatesMap effectiveRates(const RatesMap& market, const AdjustmentMap& adjustments
 
 // effectiveRates with one memo entry: the same pair of table objects gives the same result object.
 // Sound because tables are never changed in place; the entry keeps its inputs alive, so an address
-// cannot come back as another table.
-RatesTable selectEffectiveRates(const RatesTable& market, const AdjustmentsTable& adjustments);
+// cannot come back as another table. Each owner (a store, a screen's modeler) keeps its own.
+class EffectiveRatesMemo {
+ public:
+  RatesTable operator()(const RatesTable& market, const AdjustmentsTable& adjustments);
+
+ private:
+  RatesTable market_;
+  AdjustmentsTable adjustments_;
+  RatesTable result_;
+};
 
 // None for none, "Your rate" for an own rate, else "+3% fee", "+0% fee", "−1.5% fee" (U+2212), the
 // number unlocalised and in exponent form below 0.000001 ("+1e-7% fee").

@@ -53,7 +53,8 @@ TEST(EffectiveRates, Cases) {
   }
 }
 
-TEST(EffectiveRates, SelectIsMemoisedByIdentity) {
+TEST(EffectiveRates, TheMemoAnswersByIdentity) {
+  EffectiveRatesMemo selectEffectiveRates;
   const RatesTable market = builtInRates()->rates;
   const auto none = std::make_shared<const AdjustmentMap>();
   const RatesTable first = selectEffectiveRates(market, none);

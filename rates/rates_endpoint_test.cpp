@@ -5,11 +5,12 @@
 namespace cambrel {
 namespace {
 
-TEST(RatesEndpoint, TheHostsRelayAddressReplacesTheCompiledOneOnlyWhenItIsHttps) {
+TEST(RatesEndpoint, OnlyAnHttpsAddressGivesAnEndpoint) {
   const std::string compiled = ratesEndpoint();
+  EXPECT_TRUE(compiled.starts_with("https://") && compiled.ends_with("/latest.json")) << compiled;
   struct {
     std::string_view address;
-    std::string_view want;  // empty: refused, the endpoint stays
+    std::string_view want;  // empty: refused
   } cases[] = {
       {"https://127.0.0.1:47444", "https://127.0.0.1:47444/latest.json"},
       {"https://rates.example.com/", "https://rates.example.com/latest.json"},
@@ -23,11 +24,8 @@ TEST(RatesEndpoint, TheHostsRelayAddressReplacesTheCompiledOneOnlyWhenItIsHttps)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.address);
-    setRatesAddress(compiled.substr(0, compiled.size() - 12));
-    EXPECT_EQ(setRatesAddress(c.address), !c.want.empty());
-    EXPECT_EQ(ratesEndpoint(), c.want.empty() ? compiled : std::string(c.want));
+    EXPECT_EQ(ratesEndpointFor(c.address).value_or(""), c.want);
   }
-  setRatesAddress(compiled.substr(0, compiled.size() - 12));
   EXPECT_EQ(ratesEndpoint(), compiled);
 }
 

@@ -50,9 +50,14 @@ bool isCurrencyCode(std::string_view code) {
 
 std::optional<Decimal> currentResult(const AppState& state) { return evaluateLoose(state.expr); }
 
-RatesTable effectiveRatesOf(const AppState& state) {
+RatesTable effectiveRatesOf(const AppState& state, EffectiveRatesMemo& memo) {
   const RatesDocumentPtr& table = state.pastDay ? state.pastDay->rates : state.rates;
-  return selectEffectiveRates(table ? table->rates : RatesTable(), state.adjustments);
+  return memo(table ? table->rates : RatesTable(), state.adjustments);
+}
+
+RatesTable effectiveRatesOf(const AppState& state) {
+  EffectiveRatesMemo once;
+  return effectiveRatesOf(state, once);
 }
 
 }  // namespace cambrel

@@ -107,8 +107,10 @@ bool isCurrencyCode(std::string_view code);
 // evaluateLoose of the state's expression; computed afresh on every call.
 std::optional<Decimal> currentResult(const AppState& state);
 
-// The effective rates of the state (of the past day's table while one is shown), through the shared
+// The effective rates of the state (of the past day's table while one is shown), through the caller's
 // one-entry memo.
+RatesTable effectiveRatesOf(const AppState& state, EffectiveRatesMemo& memo);
+// The same worked out afresh, for a caller that asks once.
 RatesTable effectiveRatesOf(const AppState& state);
 
 }  // namespace cambrel

@@ -29,7 +29,10 @@ constexpr std::int64_t kClockSlackMs = 5 * 60000;
 }  // namespace
 
 AppStore::AppStore(Services services)
-    : services_(services), subscribers_(std::make_shared<Subscribers>()), self_(std::make_shared<AppStore*>(this)) {
+    : services_(services),
+      subscribers_(std::make_shared<Subscribers>()),
+      ratesEndpoint_(ratesEndpoint()),
+      self_(std::make_shared<AppStore*>(this)) {
   AppState state;
   state.rates = builtInRates();
   auto list = defaultCurrencies(*state.rates->rates, services_.locale);
@@ -159,7 +162,7 @@ std::optional<AppState> AppStore::withActive(const AppState& state, std::string_
   const auto value = currentResult(state);
   std::optional<Decimal> converted;
   if (value) {
-    const RatesTable rates = effectiveRatesOf(state);
+    const RatesTable rates = effectiveRatesOf(state, effectiveRates_);
     converted = convert(*value, state.active, code, *rates);
   }
   next.active = std::string(code);
@@ -232,7 +235,7 @@ void AppStore::refreshRates(bool force, std::function<void()> done) {
   commit(std::move(loading));
 
   std::weak_ptr<AppStore*> alive = self_;
-  fetchRates(services_.http, ratesEndpoint(), [alive, generation, done = std::move(done)](Result<RatesDocument> result) {
+  fetchRates(services_.http, ratesEndpoint_, [alive, generation, done = std::move(done)](Result<RatesDocument> result) {
     auto self = alive.lock();
     if (!self) return;
     AppStore& store = **self;
@@ -253,6 +256,13 @@ void AppStore::refreshRates(bool force, std::function<void()> done) {
     }
     if (done) done();
   });
+}
+
+bool AppStore::setRatesAddress(std::string_view address) {
+  auto endpoint = ratesEndpointFor(address);
+  if (!endpoint) return false;
+  ratesEndpoint_ = std::move(*endpoint);
+  return true;
 }
 
 void AppStore::setKeypadOpen(bool open) {
@@ -340,7 +350,7 @@ void AppStore::copyValue(std::string_view code, std::function<void(CopyOutcome)>
   const AppState& state = *state_;
   std::optional<Decimal> amount = currentResult(state);
   if (amount && code != state.active) {
-    const RatesTable rates = effectiveRatesOf(state);
+    const RatesTable rates = effectiveRatesOf(state, effectiveRates_);
     amount = convert(*amount, state.active, code, *rates);
   }
   if (!amount) {

@@ -78,6 +78,9 @@ class AppStore {
   void setCurrencies(std::vector<std::string> list);
   // Ends (calls `done`) after the outcome is in the store, or at once when no check starts.
   void refreshRates(bool force = false, std::function<void()> done = {});
+  // The relay the checks ask from now on, as its host hands it over; refused (false, nothing changes)
+  // unless ratesEndpointFor takes it. The compiled relay until then.
+  bool setRatesAddress(std::string_view address);
   void setKeypadOpen(bool open);
   // None removes the code's adjustment; every call yields a new map.
   void setAdjustment(std::string_view code, std::optional<Adjustment> adjustment);
@@ -110,6 +113,8 @@ class AppStore {
   void reportSave(SaveTarget target, bool ok);
 
   LocaleService& locale() { return services_.locale; }
+  // The state's effective rates, the same object while its table and adjustments are.
+  RatesTable effectiveRates() { return effectiveRatesOf(*state_, effectiveRates_); }
 
  private:
   // The state with `code` active and the amount carried over; none when nothing changes.
@@ -137,6 +142,8 @@ class AppStore {
   // The unusable record found at start-up, kept under kBackupKey before the first save replaces it.
   std::optional<std::string> pendingBackup_;
   std::function<void(std::string_view)> saveWatcher_;
+  EffectiveRatesMemo effectiveRates_;
+  std::string ratesEndpoint_;
   bool storageFailed_ = false;
   bool hostCopyFailed_ = false;
   // Tells a rates answer whether the check it belongs to is still the running one.

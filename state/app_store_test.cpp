@@ -56,12 +56,12 @@ TEST_F(StoreTest, AnActionKeepsTheIdentityOfEveryFieldItDidNotSet) {
   EXPECT_EQ(store().getState()->history, after->history);
 
   // The effective rates are recomputed only when the table or the adjustments change.
-  const RatesTable effective = effectiveRatesOf(*store().getState());
+  const RatesTable effective = store().effectiveRates();
   store().press("1");
-  EXPECT_EQ(effectiveRatesOf(*store().getState()), effective);
+  EXPECT_EQ(store().effectiveRates(), effective);
   store().setAdjustment("EUR", std::nullopt);
   EXPECT_NE(store().getState()->adjustments, after->adjustments);
-  EXPECT_NE(effectiveRatesOf(*store().getState()), effective);
+  EXPECT_NE(store().effectiveRates(), effective);
 }
 
 TEST_F(StoreTest, ListenersHearEachUpdateInOrderWithNewAndPrevious) {

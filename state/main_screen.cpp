@@ -75,7 +75,7 @@ MainScreenModel MainScreenModeler::build(const AppState& state, std::int64_t now
 void MainScreenModeler::build(const AppState& state, std::int64_t nowMs, MainScreenModel& model) {
   model.decimalLabel = decimalLabel_;
 
-  const RatesTable rates = effectiveRatesOf(state);
+  const RatesTable rates = effectiveRatesOf(state, effectiveRates_);
   const RowAmounts amounts(currentResult(state), state.active, *rates, locale_);
   const std::string expression = hasOperator(state.expr) ? formatExpression(state.expr, locale_) : std::string();
   const bool canRemove = state.currencies->size() > 1;

@@ -145,6 +145,7 @@ class MainScreenModeler {
   std::vector<Currency> currencies_;
   AdjustmentsTable rateTextsFor_;
   std::vector<std::pair<std::string, RateTexts>> rateTexts_;
+  EffectiveRatesMemo effectiveRates_;
 };
 
 }  // namespace cambrel

@@ -3,7 +3,6 @@
 #include "engine/expression.h"
 #include "rates/formatting.h"
 #include "rates/rates_document.h"
-#include "rates/rates_endpoint.h"
 #include "state/app_store.h"
 #include "state/history.h"
 #include "state/input_keys.h"
@@ -91,6 +90,7 @@ class Store {
   void setKeepHistory(bool on) { store_.setKeepHistory(on); }
   void setHaptics(bool on) { store_.setHaptics(on); }
   void reportHostCopy(bool ok) { store_.reportSave(SaveTarget::HostCopy, ok); }
+  bool setRatesAddress(const std::string& address) { return store_.setRatesAddress(address); }
 
   // An array of strings; anything else is refused.
   void setCurrencies(const val& list) {
@@ -194,9 +194,6 @@ class Store {
 
 bool hasOperatorJs(const std::string& text) { return hasOperator(text); }
 
-// The desktop host's relay address, which the page hands over before it creates the store.
-bool setRatesAddressJs(const std::string& address) { return setRatesAddress(address); }
-
 val keyboardKeyJs(const std::string& keyValue) {
   const auto key = keyboardKey(keyValue);
   return key ? jsText(*key) : val::null();
@@ -233,6 +230,7 @@ EMSCRIPTEN_BINDINGS(cambrel_state) {
       .function("setKeepHistory", &Store::setKeepHistory)
       .function("setHaptics", &Store::setHaptics)
       .function("reportHostCopy", &Store::reportHostCopy)
+      .function("setRatesAddress", &Store::setRatesAddress)
       .function("copyValue", &Store::copyValue)
       .function("currentResult", &Store::currentResult)
       .function("mainScreen", &Store::mainScreen)
@@ -242,7 +240,6 @@ EMSCRIPTEN_BINDINGS(cambrel_state) {
       .function("adjacentCurrency", &Store::adjacentCurrency);
   emscripten::constant("refreshIntervalMs", static_cast<double>(kRefreshIntervalMs));
   emscripten::function("hasOperator", &hasOperatorJs);
-  emscripten::function("setRatesAddress", &setRatesAddressJs);
   emscripten::function("keyboardKey", &keyboardKeyJs);
 }
 

@@ -9,11 +9,8 @@ export interface Token {
   value?: string;
 }
 
-/** The shipped module: the store (store.d.ts) and the sheets (sheets.d.ts). */
-export interface CambrelCore {
-  /** The host's relay address ("https://rates.example.com"); false, changing nothing, unless HTTPS. */
-  setRatesAddress(address: string): boolean;
-}
+/** The shipped module: the store (store.d.ts) and the sheets (sheets.d.ts), which add to this. */
+export interface CambrelCore {}
 
 /** The full module: the shipped one plus the engine's and the rates' own functions, for tests and tools. */
 export interface CambrelFullCore extends CambrelCore, CambrelRates {

@@ -92,7 +92,11 @@ export interface Store {
 
 declare module './cambrel-core' {
   interface CambrelCore {
-    /** `locale` is a language tag for tests; the user's own language by default. */
-    createStore(options?: { locale?: string; writeClipboard?: (text: string) => Promise<unknown> }): Store;
+    /**
+     * `locale` is a language tag for tests; the user's own language by default. `ratesAddress` is the
+     * host's relay ("https://rates.example.com"), which the store asks instead of the compiled one; it is
+     * ignored unless HTTPS.
+     */
+    createStore(options?: { locale?: string; writeClipboard?: (text: string) => Promise<unknown>; ratesAddress?: string }): Store;
   }
 }

@@ -13,9 +13,11 @@ export function finishStore(raw) {
   // `locale` is a language tag; without one the user's own language counts. `writeClipboard(text)`
   // is the page's way to the clipboard when it has one of its own (the desktop host's bridge), a
   // promise that fails when nothing was written; without it the store uses navigator.clipboard.
-  raw.createStore = ({ locale = '', writeClipboard = undefined } = {}) => {
+  // `ratesAddress` is the desktop host's relay, kept when it is HTTPS.
+  raw.createStore = ({ locale = '', writeClipboard = undefined, ratesAddress = null } = {}) => {
     const handle = new raw.Store(locale);
     if (typeof writeClipboard === 'function') handle.setClipboardWriter(writeClipboard);
+    if (typeof ratesAddress === 'string') handle.setRatesAddress(ratesAddress);
     const store = {
       getState: () => handle.getState(),
       subscribe(listener) {

@@ -36,8 +36,5 @@ export async function loadCore(): Promise<CambrelCore> {
       return {};
     },
   };
-  const core = finishCore(await Promise.race([createCambrelCore(options ?? undefined), failure]));
-  const ratesUrl = window.cambrelSettings?.ratesUrl;
-  if (typeof ratesUrl === "string") core.setRatesAddress(ratesUrl);
-  return core;
+  return finishCore(await Promise.race([createCambrelCore(options ?? undefined), failure]));
 }

@@ -23,7 +23,10 @@ const typeface = Promise.race([document.fonts.load('1em "Inter Variable"'), new 
 const copyRead = readRecordCopy();
 const core = await loadCore();
 performance.mark("cambrel:core");
-const store = core.createStore({ writeClipboard: isDesktopHost() ? writeClipboard : undefined });
+const store = core.createStore({
+  writeClipboard: isDesktopHost() ? writeClipboard : undefined,
+  ratesAddress: window.cambrelSettings?.ratesUrl,
+});
 performance.mark("cambrel:store");
 const copy = await copyRead;
 store.restoreState({ copy: copy?.text ?? null, preferCopy: copy?.preferred ?? false });

@@ -4,6 +4,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { loadCore } from '../node.mjs';
+import { FakeStorage } from './fake_storage.mjs';
 
 const core = await loadCore();
 const requests = [];
@@ -71,14 +72,27 @@ test('a network failure is a failure too', async () => {
   await assert.rejects(withinTime(core.fetchRates(`http://127.0.0.1:${port}/latest.json`)));
 });
 
-test('the default address is the configured relay, and the host can hand over its own', () => {
+test('a store asks the configured relay unless its host hands over an HTTPS address of its own', async () => {
   const compiled = core.ratesEndpoint();
   assert.match(compiled, /^https:\/\/.+\/latest\.json$/);
-  assert.equal(core.setRatesAddress('http://127.0.0.1:1'), false);
+  const real = globalThis.fetch;
+  const asked = [];
+  globalThis.fetch = (url) => {
+    asked.push(String(url));
+    return Promise.reject(new Error('offline'));
+  };
+  globalThis.localStorage = new FakeStorage();
+  try {
+    // Side by side, so that one store's address is not another's.
+    const stores = [undefined, 'http://127.0.0.1:1', 'https://127.0.0.1:47444/'].map((ratesAddress) =>
+      core.createStore({ locale: 'en-US', ratesAddress }),
+    );
+    for (const store of stores) await withinTime(store.refreshRates(true));
+  } finally {
+    globalThis.fetch = real;
+  }
+  assert.deepEqual(asked, [compiled, compiled, 'https://127.0.0.1:47444/latest.json']);
   assert.equal(core.ratesEndpoint(), compiled);
-  assert.equal(core.setRatesAddress('https://127.0.0.1:47444'), true);
-  assert.equal(core.ratesEndpoint(), 'https://127.0.0.1:47444/latest.json');
-  core.setRatesAddress(compiled.slice(0, -'/latest.json'.length));
 });
 
 test('every request carries a time limit, so a hung relay cannot hold the refresh', async () => {
