@@ -1,5 +1,6 @@
 #include "rates/rates_document.h"
 
+#include "base/currency_code.h"
 #include "base/fields_json.h"
 
 #include <cmath>
@@ -42,7 +43,9 @@ std::optional<RatesDocument> ratesDocumentFromJson(const Json& value) {
   const Json& rates = value.at("rates");
   std::vector<std::pair<std::string, double>> pairs;
   pairs.reserve(rates.size());
-  for (const auto& [code, rate] : rates.items()) pairs.emplace_back(code, rate.get<double>());
+  for (const auto& [code, rate] : rates.items()) {
+    if (isCurrencyCode(code)) pairs.emplace_back(code, rate.get<double>());
+  }
   return RatesDocument{
       value.at("base").get<std::string>(),
       value.at("updatedAt").get<std::string>(),

@@ -43,7 +43,8 @@ inline constexpr std::size_t kMaxRatesEntries = 1000;
 // is exactly 1 and whose every value is a finite number above 0. Nothing else is looked at.
 bool isValidRates(const nlohmann::ordered_json& value);
 
-// No value unless isValidRates holds.
+// No value unless isValidRates holds. The table keeps only the entries whose code is a currency code
+// (base/currency_code.h), so that nothing downstream offers a code the store refuses.
 std::optional<RatesDocument> ratesDocumentFromJson(const nlohmann::ordered_json& value);
 nlohmann::ordered_json toJson(const RatesDocument& document);
 

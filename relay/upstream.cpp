@@ -1,5 +1,6 @@
 #include "relay/upstream.h"
 
+#include "base/currency_code.h"
 #include "rates/timestamp.h"
 
 #include <libxml/parser.h>
@@ -20,15 +21,11 @@ using Json = nlohmann::json;
 
 constexpr const char* kEcbNamespace = "http://www.ecb.int/vocabulary/2002-08-01/eurofxref";
 
-bool isCode(std::string_view code) {
-  return code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
-
 bool usable(double rate) { return std::isfinite(rate) && rate > 0; }
 
 // Rates per one unit of `base` turned into rates per 1 USD; the base itself counts 1.
 Result<UpstreamTable> rebased(std::string_view base, std::map<std::string, double> perBase, std::int64_t updatedMs) {
-  if (!isCode(base)) return Error{"the base is not a currency code"};
+  if (!isIsoCurrencyCode(base)) return Error{"the base is not a currency code"};
   perBase[std::string(base)] = 1;
   auto usd = perBase.find("USD");
   if (usd == perBase.end()) return Error{"no USD rate to rebase the table on"};
@@ -52,7 +49,7 @@ Result<UpstreamTable> rebased(std::string_view base, std::map<std::string, doubl
 std::map<std::string, double> ratesOf(const Json& rates) {
   std::map<std::string, double> out;
   for (const auto& [code, rate] : rates.items()) {
-    if (isCode(code) && rate.is_number() && usable(rate.get<double>())) out.emplace(code, rate.get<double>());
+    if (isIsoCurrencyCode(code) && rate.is_number() && usable(rate.get<double>())) out.emplace(code, rate.get<double>());
   }
   return out;
 }
@@ -144,7 +141,7 @@ Result<UpstreamTable> ecbDayTable(std::string_view time, const std::vector<std::
   for (const auto& [code, rate] : rates) {
     char* end = nullptr;
     const double x = std::strtod(rate.c_str(), &end);
-    if (isCode(code) && !rate.empty() && end && *end == '\0' && usable(x)) perEur.emplace(code, x);
+    if (isIsoCurrencyCode(code) && !rate.empty() && end && *end == '\0' && usable(x)) perEur.emplace(code, x);
   }
   return rebased("EUR", std::move(perEur), *updated);
 }

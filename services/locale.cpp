@@ -1,5 +1,7 @@
 #include "services/locale.h"
 
+#include "base/currency_code.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -66,15 +68,15 @@ std::optional<std::vector<Segment>> segments(std::string_view text, const std::a
   return out;
 }
 
-// Currency codes are three ASCII letters in any case, as Intl accepts them; both platforms are
-// asked in upper case.
+// Intl takes the letters of a code in any case; both platforms are asked in upper case, and know only
+// the three-letter form.
 std::optional<std::string> currencyKey(std::string_view code) {
-  if (code.size() != 3) return std::nullopt;
+  if (!isCurrencyCode(code)) return std::nullopt;
   std::string key(code);
   for (char& c : key) {
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return std::nullopt;
-    c = static_cast<char>(c & ~0x20);
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
+  if (!isIsoCurrencyCode(key)) return std::nullopt;
   return key;
 }
 

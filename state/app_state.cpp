@@ -39,15 +39,6 @@ bool isExpressionText(std::string_view text) {
   return true;
 }
 
-bool isCurrencyCode(std::string_view code) {
-  if (code.empty() || code.size() > 16) return false;
-  for (const char c : code) {
-    const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    if (!alnum) return false;
-  }
-  return true;
-}
-
 std::optional<Decimal> currentResult(const AppState& state) { return evaluateLoose(state.expr); }
 
 RatesTable effectiveRatesOf(const AppState& state, EffectiveRatesMemo& memo) {

@@ -4,6 +4,7 @@
 // holds the record and the small rules about its contents; the actions are in app_store.h.
 #pragma once
 
+#include "base/currency_code.h"
 #include "base/named_enum.h"
 #include "rates/adjustments.h"
 #include "rates/rates_document.h"
@@ -99,10 +100,6 @@ bool hasOperator(std::string_view text);
 
 // Every character is one the keypad writes (engine/alphabet.h): no spaces.
 bool isExpressionText(std::string_view text);
-
-// What the store accepts as a currency code: 1 to 16 ASCII letters and digits. Relay tables are not
-// limited to three letters, and whatever the picker offers must survive a restart.
-bool isCurrencyCode(std::string_view code);
 
 // evaluateLoose of the state's expression; computed afresh on every call.
 std::optional<Decimal> currentResult(const AppState& state);
