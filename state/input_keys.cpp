@@ -6,27 +6,29 @@
 
 namespace cambrel {
 
+namespace {
+
+// A key that shows and is named by what it sends: the digits.
+KeypadKey digit(const char* key) { return {key, key, KeyKind::Num, key, {}, {}}; }
+
+KeypadKey op(char key, const char* name) {
+  return {std::string(1, key), std::string(operatorGlyph(key)), KeyKind::Op, name, {}, {}};
+}
+
+}  // namespace
+
 std::vector<KeypadKey> keypadKeys(std::string_view decimalLabel) {
   using enum KeyKind;
   return {
       {"clear", "C", Fn, "Clear", {}, {}},
       {"()", "( )", Fn, "Brackets", {}, {}},
       {"%", "%", Fn, "Percent", {}, {}},
-      {"/", std::string(operatorGlyph('/')), Op, "Divide", {}, {}},
-      {"7", "7", Num, "7", {}, {}},
-      {"8", "8", Num, "8", {}, {}},
-      {"9", "9", Num, "9", {}, {}},
-      {"*", std::string(operatorGlyph('*')), Op, "Multiply", {}, {}},
-      {"4", "4", Num, "4", {}, {}},
-      {"5", "5", Num, "5", {}, {}},
-      {"6", "6", Num, "6", {}, {}},
-      {"-", std::string(operatorGlyph('-')), Op, "Minus", {}, {}},
-      {"1", "1", Num, "1", {}, {}},
-      {"2", "2", Num, "2", {}, {}},
-      {"3", "3", Num, "3", {}, {}},
-      {"+", std::string(operatorGlyph('+')), Op, "Plus", {}, {}},
+      op('/', "Divide"),
+      digit("7"), digit("8"), digit("9"), op('*', "Multiply"),
+      digit("4"), digit("5"), digit("6"), op('-', "Minus"),
+      digit("1"), digit("2"), digit("3"), op('+', "Plus"),
       {".", std::string(decimalLabel), Num, "Decimal point", {}, {}},
-      {"0", "0", Num, "0", {}, {}},
+      digit("0"),
       {"back", "", Fn, "Backspace (hold to clear)", KeyIcon::Backspace, "clear"},
       {"=", "=", Eq, "Equals", {}, {}},
   };

@@ -68,6 +68,9 @@ class Store {
     store_.restoreState(copy.isString() ? std::optional(copy.as<std::string>()) : std::nullopt, preferCopy);
   }
 
+  // The record as storage holds it now, or null.
+  val savedRecord() { return storage_.readValue(kStateKey); }
+
   // `listener` gets the text of every record written, whether storage took it or not.
   void watchSaves(val listener) {
     store_.watchSaves([this, listener](std::string_view text) { listener(storage_.textValue(text)); });
@@ -212,6 +215,7 @@ EMSCRIPTEN_BINDINGS(cambrel_state) {
       .function("restoreState", &Store::restoreState)
       .function("setClipboardWriter", &Store::setClipboardWriter)
       .function("watchSaves", &Store::watchSaves)
+      .function("savedRecord", &Store::savedRecord)
       .function("press", &Store::press)
       .function("handleKey", &Store::handleKey)
       .function("setActive", &Store::setActive)

@@ -17,6 +17,7 @@ craftInvokerFunction = (humanName, argTypes, classType, cppInvokerFunc, cppTarge
   const thisType = argTypes[1];
   const paramTypes = argTypes.slice(2);
   const count = paramTypes.length;
+  crossingsTaken.invoker = true;
   return function (...args) {
     if (args.length !== count) {
       throwBindingError(`function ${humanName} called with ${args.length} arguments, expected ${count} args!`);
@@ -43,6 +44,7 @@ craftInvokerFunction = (humanName, argTypes, classType, cppInvokerFunc, cppTarge
   const names = new Map();
   const readName = getStringOrSymbol;
   getStringOrSymbol = (address) => {
+    crossingsTaken.propertyName = true;
     const known = names.get(address);
     if (known !== undefined && emval_symbols[address] === undefined) {
       let i = 0;
@@ -66,6 +68,7 @@ craftInvokerFunction = (humanName, argTypes, classType, cppInvokerFunc, cppTarge
   const lookUpTypes = __emval_lookupTypes;
   const known = new Map();
   __emval_lookupTypes = (argCount, argTypes) => {
+    crossingsTaken.typeLookup = true;
     let types = known.get(argTypes);
     if (types === undefined || types.length !== argCount) {
       types = lookUpTypes(argCount, argTypes);

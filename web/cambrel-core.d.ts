@@ -10,7 +10,10 @@ export interface Token {
 }
 
 /** The shipped module: the store (store.d.ts) and the sheets (sheets.d.ts), which add to this. */
-export interface CambrelCore {}
+export interface CambrelCore {
+  /** Which of the crossings' replacements of embind's own conversions took effect, for a test. */
+  crossingsTaken(): { invoker: boolean; propertyName: boolean; typeLookup: boolean; stringWire: boolean };
+}
 
 /** The full module: the shipped one plus the engine's and the rates' own functions, for tests and tools. */
 export interface CambrelFullCore extends CambrelCore, CambrelRates {

@@ -137,8 +137,13 @@ emscripten::val& jsHelpers() {
   return helpers;
 }
 
-std::optional<std::string> WebStorage::read(std::string_view key) {
+emscripten::val WebStorage::readValue(std::string_view key) {
   val text = jsHelpers().call<val>("read", std::string(key));
+  return text.isString() ? text : val::null();
+}
+
+std::optional<std::string> WebStorage::read(std::string_view key) {
+  val text = readValue(key);
   if (!text.isString()) return std::nullopt;
   return text.as<std::string>();
 }

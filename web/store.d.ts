@@ -45,6 +45,8 @@ export interface Store {
   restoreState(options?: { copy?: string | null; preferCopy?: boolean }): void;
   /** `listener` gets the text of every record saved; one listener, a later one replaces it. */
   watchSaves(listener: (text: string) => void): void;
+  /** The saved record as the page's storage holds it now, or null. */
+  savedRecord(): string | null;
   press(key: string): void;
   /** True when a tap on the keypad gives its light vibration (haptics are on). */
   handleKey(key: string): boolean;

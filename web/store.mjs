@@ -36,6 +36,7 @@ export function finishStore(raw) {
       },
       restoreState: ({ copy = null, preferCopy = false } = {}) =>
         handle.restoreState(typeof copy === 'string' ? copy : null, Boolean(preferCopy)),
+      savedRecord: () => handle.savedRecord(),
       watchSaves: (listener) => handle.watchSaves((text) => {
         try {
           listener(text);

@@ -8,6 +8,12 @@
 // ASCII texts (keys, codes, amounts) are copied in one pass here, and long well-formed ones encoded by
 // TextEncoder; both write the very bytes embind would. Anything else goes through embind's own.
 
+// Which of the crossings' replacements (here and in call_crossing.js) the toolchain really went
+// through. They stand in for embind internals of one release; one that a later embind no longer
+// calls is bypassed without a word, so web/test/crossing.test.mjs fails on any that did not take.
+const crossingsTaken = { invoker: false, propertyName: false, typeLookup: false, stringWire: false };
+Module['crossingsTaken'] = () => Object.assign({}, crossingsTaken);
+
 // The decoder, also called by jsText (text_crossing.h) on the core's own bytes, with no copy first.
 function decodeHeapText(start, length) {
   // Only where there is no TextDecoder (every engine the page and Node run on has one): embind's own
@@ -31,6 +37,7 @@ __ATPOSTRUN__.push(() => {
   const wellFormed = typeof ''.isWellFormed === 'function';
   for (const type of Object.values(registeredTypes)) {
     if (type.name !== 'std::string') continue;
+    crossingsTaken.stringWire = true;
     type.fromWireType = (value) => {
       const text = decodeHeapText(value + 4, HEAPU32[value >> 2]);
       _free(value);

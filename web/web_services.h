@@ -67,6 +67,8 @@ class WebStorage final : public Storage {
  public:
   std::optional<std::string> read(std::string_view key) override;
   bool write(std::string_view key, std::string_view text) override;
+  // What read gives, as the page's string or null, without a copy into the core.
+  emscripten::val readValue(std::string_view key);
   // `text` as a JavaScript string, made from what changed since an earlier text. The next write of
   // these very bytes (the same text, still alive and unchanged, as the store's save hands its
   // listener and then storage) takes this string rather than comparing them again.

@@ -1,13 +1,13 @@
 // The entry document's one script, small so that it runs as soon as the document is in. It starts the
 // core's module compiling on the engine's own threads (loadCore instantiates what it gives), then
 // loads the interface. Over the host's snapshot of the main screen it first lets that snapshot be
-// drawn: shown once the typeface is in (laid out before, its text would ask the system for every
-// fallback family of the list, a fifth of a second), and the interface's bundle loaded only after
+// drawn: shown once the typeface is in (typeface.ts), and the interface's bundle loaded only after
 // that frame, whose parsing would otherwise hold it back. Keys pressed meanwhile are kept until the
 // screen takes over (screenSnapshot.ts).
 import "@fontsource-variable/inter/wght.css";
 import "./styles.css";
 import moduleUrl from "@core/cambrel-core.wasm?url";
+import { typefaceReady } from "./typeface";
 
 window.cambrelCoreModule = WebAssembly.compileStreaming(fetch(moduleUrl, { credentials: "same-origin" }));
 // Only loadCore reports a failure, and only when it has to fall back.
@@ -33,7 +33,7 @@ if (root?.hasAttribute("data-snapshot")) {
     // The callback runs as that frame begins; the task after it, once it is drawn.
     requestAnimationFrame(() => setTimeout(loadInterface));
   };
-  Promise.race([document.fonts.load('1em "Inter Variable"'), new Promise((r) => setTimeout(r, 300))]).then(show, show);
+  typefaceReady().then(show);
 } else {
   loadInterface();
 }

@@ -10,15 +10,12 @@ import { MainScreen } from "./components/MainScreen";
 import { trackFocusOrigin } from "./focusOrigin";
 import { keepRecordCopy, readRecordCopy } from "./recordCopy";
 import { finishTakeOver } from "./screenSnapshot";
+import { typefaceReady } from "./typeface";
 import { watchUpdates } from "./updateSchedule";
 
 performance.mark("cambrel:script");
-// The entry document preloads the latin face. Drawn once it is in, the first layout finds its text in
-// the face itself instead of asking the system for every fallback family of the list, which took a
-// fifth of a second; should the file be late, the fallback shows as before (font-display swap).
-const typeface = Promise.race([document.fonts.load('1em "Inter Variable"'), new Promise((r) => setTimeout(r, 300))]).catch(
-  () => undefined,
-);
+// Drawn once the typeface is in, so that the first layout finds its text in the face itself.
+const typeface = typefaceReady();
 // The host's copy is asked for now, so that its answer crosses while the core starts.
 const copyRead = readRecordCopy();
 const core = await loadCore();

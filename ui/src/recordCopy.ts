@@ -40,7 +40,7 @@ export function keepRecordCopy(store: Store, { tookOver = false } = {}): void {
   // The host holds no screen of the copy yet unless this start took one over.
   let screenOwed = !tookOver;
   let lastText: string | null = null;
-  const owedText = () => (screenOwed ? (lastText ?? localStorage.getItem("cambrel")) : null);
+  const owedText = () => (screenOwed ? (lastText ?? store.savedRecord()) : null);
 
   // One write at a time, so that the copy can never go back to an older text.
   const send = () => {

@@ -55,3 +55,18 @@ test('a text comes back as it went in, over many random edits', () => {
     assert.equal(crossing.cross(text), text, `edit ${i}`);
   }
 });
+
+test('every replacement of the toolchain\'s own conversions takes effect in both modules', async () => {
+  const { loadShippedCore } = await import('../node.mjs');
+  const { FakeStorage } = await import('./fake_storage.mjs');
+  globalThis.localStorage = new FakeStorage();
+  for (const [name, module] of [['full', core], ['shipped', await loadShippedCore()]]) {
+    // A store's work makes each kind of call: bound methods, texts both ways, property names, a listener.
+    const store = module.createStore({ locale: 'en-US' });
+    store.subscribe(() => {});
+    store.restoreState();
+    store.press('1');
+    store.mainScreen(0);
+    assert.deepEqual(module.crossingsTaken(), { invoker: true, propertyName: true, typeLookup: true, stringWire: true }, name);
+  }
+});

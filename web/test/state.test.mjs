@@ -489,6 +489,7 @@ test('every saved record reaches the save listener and the storage as one text, 
       const text = heard.at(-1);
       assert.equal(JSON.parse(text).state.expr, store.getState().expr, `step ${i}`);
       if (!services.storage.full) assert.equal(services.storage.getItem('cambrel'), text, `step ${i}`);
+      assert.equal(store.savedRecord(), services.storage.getItem('cambrel'), `step ${i}: the record as storage holds it`);
       // Read back, the text gives the same state.
       const other = core.createStore({ locale: 'en-US' });
       other.restoreState({ copy: text, preferCopy: true });
