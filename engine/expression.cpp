@@ -174,17 +174,6 @@ std::optional<ExpressionError> checkAlphabet(std::string_view text) {
 
 }  // namespace
 
-std::string_view tokenTypeName(TokenType type) {
-  switch (type) {
-    case TokenType::Num: return "num";
-    case TokenType::Op: return "op";
-    case TokenType::Pct: return "pct";
-    case TokenType::Lp: return "lp";
-    case TokenType::Rp: return "rp";
-  }
-  return "";
-}
-
 Result<std::vector<Token>, ExpressionError> tokenize(std::string_view text) {
   if (auto error = checkAlphabet(text)) return *error;
   std::vector<Token> tokens;

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "engine/decimal.h"
+#include "base/named_enum.h"
 #include "base/result.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,9 +16,10 @@
 namespace cambrel {
 
 enum class TokenType { Num, Op, Pct, Lp, Rp };
+constexpr std::array<std::string_view, 5> enumNames(TokenType) { return {"num", "op", "pct", "lp", "rp"}; }
 
 // "num", "op", "pct", "lp", "rp".
-std::string_view tokenTypeName(TokenType type);
+constexpr std::string_view tokenTypeName(TokenType type) { return nameOf(type); }
 
 struct Token {
   TokenType type;

@@ -54,22 +54,22 @@ TEST(EffectiveRates, Cases) {
 }
 
 TEST(EffectiveRates, TheMemoAnswersByIdentity) {
-  EffectiveRatesMemo selectEffectiveRates;
+  EffectiveRatesMemo memo;
   const RatesTable market = builtInRates()->rates;
   const auto none = std::make_shared<const AdjustmentMap>();
-  const RatesTable first = selectEffectiveRates(market, none);
-  EXPECT_EQ(selectEffectiveRates(market, none), first);
+  const RatesTable first = memo(market, none);
+  EXPECT_EQ(memo(market, none), first);
   // An equal but new map (a removal of an entry that was not there) is a new input.
   const auto same = std::make_shared<const AdjustmentMap>(*none);
-  const RatesTable second = selectEffectiveRates(market, same);
+  const RatesTable second = memo(market, same);
   EXPECT_NE(second, first);
-  EXPECT_EQ(selectEffectiveRates(market, same), second);
+  EXPECT_EQ(memo(market, same), second);
   const auto fee = std::make_shared<const AdjustmentMap>(AdjustmentMap{{"EUR", Adjustment::fee(3)}});
-  const RatesTable third = selectEffectiveRates(market, fee);
+  const RatesTable third = memo(market, fee);
   EXPECT_EQ(third->rate("EUR"), 0.895588 / 1.03);
   EXPECT_EQ(market->rate("EUR"), 0.895588) << "the market table is left alone";
   const auto newer = std::make_shared<const RatesMap>(market->pairs());
-  EXPECT_NE(selectEffectiveRates(newer, fee), third);
+  EXPECT_NE(memo(newer, fee), third);
 }
 
 TEST(Adjustments, JsonShapes) {

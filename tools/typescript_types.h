@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -42,15 +43,25 @@ template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
 
 template <class T>
-struct OmittedValue {
+struct IsShared : std::false_type {};
+template <class T>
+struct IsShared<std::shared_ptr<T>> : std::true_type {};
+
+// The member inside a wrapper the visitors pass (omittedWhenEmpty, notSaved).
+template <class T>
+struct Unwrapped {
   using type = void;
 };
 template <class T>
-struct OmittedValue<OmittedWhenEmpty<T>> {
+struct Unwrapped<OmittedWhenEmpty<T>> {
+  using type = T;
+};
+template <class T>
+struct Unwrapped<NotSaved<T>> {
   using type = T;
 };
 
-// Frozen: the page receives the value frozen, so its members are readonly.
+// Frozen: the page receives the value frozen, so its members and arrays are readonly.
 enum class Look { Plain, Frozen };
 
 class TypeScriptTypes {
@@ -68,12 +79,13 @@ class TypeScriptTypes {
         // member types is expected (a style attribute).
         std::string out = "export type " + name + " = {\n";
         const std::string lead = look == Look::Frozen ? "  readonly " : "  ";
+        const bool frozen = look == Look::Frozen;
         fields(T{}, [&](const char* member, const auto& value) {
           using V = std::remove_cvref_t<decltype(value)>;
           if constexpr (IsOmittedWhenEmpty<V>::value) {
-            out += lead + member + "?: " + typeOf<typename OmittedValue<V>::type>() + ";\n";
+            out += lead + member + "?: " + typeOf<typename Unwrapped<V>::type>(frozen) + ";\n";
           } else {
-            out += lead + member + ": " + typeOf<V>() + ";\n";
+            out += lead + member + ": " + typeOf<V>(frozen) + ";\n";
           }
         });
         for (const std::string& line : extraMembers) out += "  " + line + "\n";
@@ -95,17 +107,30 @@ class TypeScriptTypes {
     });
   }
 
-  // The declarations in the order they were made, a blank line between two.
+  // A type the page's hand-written declarations name (a union the visitor writes by case), imported
+  // from `from` wherever a declared member holds one.
+  template <class T>
+  void declareElsewhere(std::string name, std::string from) {
+    claim<T>(name);
+    imports_[from] += (imports_[from].empty() ? "" : ", ") + name;
+  }
+
+  // The imports, then the declarations in the order they were made, a blank line between two.
   std::string text() const {
     std::string out;
+    for (const auto& [from, names] : imports_) out += "import type { " + names + " } from '" + from + "';\n";
     for (const auto& declaration : declarations_) out += (out.empty() ? "" : "\n") + declaration();
     return out;
   }
 
  private:
   template <class T>
-  std::string typeOf() const {
-    if constexpr (std::is_same_v<T, bool>) {
+  std::string typeOf(bool frozen = false) const {
+    if constexpr (IsShared<T>::value) {
+      return typeOf<std::remove_const_t<typename T::element_type>>(frozen);
+    } else if constexpr (IsNotSaved<T>::value) {
+      return typeOf<typename Unwrapped<T>::type>(frozen);
+    } else if constexpr (std::is_same_v<T, bool>) {
       return "boolean";
     } else if constexpr (NamedEnum<T>) {
       const auto name = names_.find(std::type_index(typeid(T)));
@@ -114,7 +139,7 @@ class TypeScriptTypes {
       return typeOf<typename T::value_type>() + " | null";
     } else if constexpr (IsVector<T>::value) {
       const std::string item = typeOf<typename T::value_type>();
-      return (item.find(' ') != std::string::npos ? "(" + item + ")" : item) + "[]";
+      return (frozen ? "readonly " : "") + (item.find(' ') != std::string::npos ? "(" + item + ")" : item) + "[]";
     } else if constexpr (HasFields<T> || HasKeyedFields<T>) {
       const auto name = names_.find(std::type_index(typeid(T)));
       if (name == names_.end()) throw std::logic_error(std::string("no TypeScript name for ") + typeid(T).name());
@@ -140,6 +165,7 @@ class TypeScriptTypes {
   }
 
   std::map<std::type_index, std::string> names_;
+  std::map<std::string, std::string> imports_;
   std::vector<std::function<std::string()>> declarations_;
 };
 

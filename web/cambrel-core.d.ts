@@ -1,9 +1,9 @@
 // Types of the core as the page and the tests see it (web/core.mjs over the WebAssembly module).
 import type { CambrelRates } from './cambrel-rates';
+import type { TokenType } from './view-models';
 
 export type * from './cambrel-rates';
-
-export type TokenType = 'num' | 'op' | 'pct' | 'lp' | 'rp';
+export type { TokenType };
 export interface Token {
   type: TokenType;
   value?: string;

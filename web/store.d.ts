@@ -4,29 +4,10 @@ import type {} from './cambrel-core';
 import type { Adjustment, RatesDocument } from './cambrel-rates';
 import type {} from './sheets';
 import type {} from './past';
-import type { CopyOutcome, HistoryEntry, KeypadKey, MainScreenModel, MainScreenTexts } from './view-models';
+import type { AppState, CopyOutcome, HistoryEntry, KeypadKey, MainScreenModel, MainScreenTexts } from './view-models';
 
 export type { Adjustment, RatesDocument };
-export type { CopyOutcome, CurrencyRow, HistoryEntry, HistoryValues, KeyKind, KeypadKey, MainScreenModel, MainScreenTexts, StatusLine, TextSize } from './view-models';
-
-export type RefreshStatus = 'idle' | 'loading' | 'error';
-
-export interface AppState {
-  readonly currencies: readonly string[];
-  readonly active: string;
-  readonly expr: string;
-  readonly fresh: boolean;
-  readonly rates: RatesDocument;
-  readonly lastChecked: number;
-  readonly status: RefreshStatus;
-  readonly keypadOpen: boolean;
-  readonly adjustments: Readonly<Record<string, Adjustment>>;
-  readonly history: readonly HistoryEntry[];
-  readonly keepHistory: boolean;
-  readonly haptics: boolean;
-  /** The latest write to the page's storage or to the host's copy failed. Never saved. */
-  readonly unsaved: boolean;
-}
+export type { AdjustmentMap, AppState, CopyOutcome, CurrencyRow, HistoryEntry, HistoryValues, KeyKind, KeypadKey, MainScreenModel, MainScreenTexts, RefreshStatus, StatusLine, TextSize } from './view-models';
 
 export interface HistoryGroup {
   label: string;

@@ -20,10 +20,10 @@ int main() {
   const auto adjustments = std::make_shared<const AdjustmentMap>(AdjustmentMap{{"EUR", Adjustment::fee(3)}});
   const std::array<const char*, 10> codes = {"USD", "EUR", "GBP", "JPY", "CNY", "INR", "AUD", "CAD", "CHF", "KWD"};
   const std::array<const char*, 4> amounts = {"1234.5", "0.75", "98765432.1", "12"};
-  EffectiveRatesMemo selectEffectiveRates;
+  EffectiveRatesMemo memo;
   std::size_t sink = 0;
   const auto press = [&](const char* typed) {
-    const RatesTable rates = selectEffectiveRates(builtInRates()->rates, adjustments);
+    const RatesTable rates = memo(builtInRates()->rates, adjustments);
     const RowAmounts rows(Decimal::fromText(typed), "USD", *rates, locale);
     for (const char* code : codes) sink += rows.of(code).size();
   };

@@ -60,6 +60,7 @@ function problem(value, type, path) {
     const found = alternatives.map((a) => problem(value, a, path));
     return found.includes(null) ? null : found.join('; or ');
   }
+  if (type.startsWith('readonly ')) return problem(value, type.slice('readonly '.length), path);
   const what = `${path}: ${JSON.stringify(value)} is not ${type}`;
   if (type === 'null') return value === null ? null : what;
   if (['string', 'number', 'boolean'].includes(type)) return typeof value === type ? null : what;
@@ -129,6 +130,8 @@ test('every value the core hands the page is of its generated type, and every ty
   for (const query of ['', 'eur', 'no such currency']) expectType(s.pickerSections(query), 'PickerSection[]', `pickerSections(${query})`);
   expectType(s.settingsSheet(now), 'SettingsModel', 'settingsSheet()');
   expectType(s.historySheet(now), 'HistorySheetModel', 'historySheet()');
+  expectType(s.getState(), 'AppState', 'getState()');
+  for (const token of core.tokenize('(1+2)*3%')) expectType(token.type, 'TokenType', 'tokenize()');
   expectType(s.getState().rates, 'RatesDocument', 'getState().rates');
   expectType(s.getState().history, 'HistoryEntry[]', 'getState().history');
   expectType(core.builtInRates(), 'RatesDocument', 'builtInRates()');
