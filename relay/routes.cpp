@@ -1,5 +1,6 @@
 #include "relay/routes.h"
 
+#include "base/currency_code.h"
 #include "relay/merge.h"
 
 #include <algorithm>
@@ -9,10 +10,6 @@ namespace {
 
 bool digits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool isCode(std::string_view text) {
-  return text.size() == 3 && std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
 // "YYYY-MM-DD"
@@ -40,7 +37,7 @@ std::optional<Route> routeFor(std::string_view path, std::int64_t nowMs) {
     return Route{Route::Kind::File, std::string(path.substr(1)), *day < today ? kImmutable : kNoCache};
   }
   if (auto rest = strip(path, "/series/", ".json")) {
-    if (rest->size() < 5 || !isCode(rest->substr(0, 3)) || (*rest)[3] != '/') return std::nullopt;
+    if (rest->size() < 5 || !isIsoCurrencyCode(rest->substr(0, 3)) || (*rest)[3] != '/') return std::nullopt;
     const std::string_view name = rest->substr(4);
     if (name == "weekly") return Route{Route::Kind::File, std::string(path.substr(1)), kNoCache};
     if (name.size() != 4 || !digits(name)) return std::nullopt;
