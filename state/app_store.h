@@ -81,6 +81,8 @@ class AppStore {
   // The relay the checks ask from now on, as its host hands it over; refused (false, nothing changes)
   // unless ratesEndpointFor takes it. The compiled relay until then.
   bool setRatesAddress(std::string_view address);
+  // Where the checks ask: the live table's address, beside which the relay's other files sit.
+  const std::string& relayEndpoint() const { return ratesEndpoint_; }
   void setKeypadOpen(bool open);
   // None removes the code's adjustment; every call yields a new map.
   void setAdjustment(std::string_view code, std::optional<Adjustment> adjustment);

@@ -3,7 +3,6 @@
 #include "rates/civil_day.h"
 #include "rates/fetch_rates.h"
 #include "rates/json_input.h"
-#include "rates/rates_endpoint.h"
 
 #include <algorithm>
 #include <utility>
@@ -22,16 +21,16 @@ constexpr std::string_view kLatestName = "latest.json";
 
 std::int64_t latestDay(std::int64_t nowMs) { return utcDayOf(nowMs + 14 * 3600000LL); }
 
-std::string relayFileUrl(std::string_view path) {
-  std::string url = ratesEndpoint();
+std::string relayFileUrl(std::string_view endpoint, std::string_view path) {
+  std::string url(endpoint);
   if (url.size() >= kLatestName.size() && url.compare(url.size() - kLatestName.size(), kLatestName.size(), kLatestName) == 0) {
     url.resize(url.size() - kLatestName.size());
   }
   return url + std::string(path);
 }
 
-PastDayLoader::PastDayLoader(HttpClient& http, Storage& storage, Clock& clock)
-    : http_(http), storage_(storage), clock_(clock), self_(std::make_shared<PastDayLoader*>(this)) {}
+PastDayLoader::PastDayLoader(HttpClient& http, Storage& storage, Clock& clock, const std::string& endpoint)
+    : http_(http), storage_(storage), clock_(clock), endpoint_(endpoint), self_(std::make_shared<PastDayLoader*>(this)) {}
 
 PastDayLoader::~PastDayLoader() = default;
 
@@ -101,7 +100,7 @@ void PastDayLoader::withIndex(std::function<void(const std::optional<DayIndex>&)
   const std::int64_t now = clock_.nowMs();
   if (indexFetched_ && now - indexFetchedAt_ >= 0 && now - indexFetchedAt_ < kDayIndexFreshMs) return next(index_);
   std::weak_ptr<PastDayLoader*> alive = self_;
-  http_.get(relayFileUrl("history/index.json"), [alive, next = std::move(next)](Result<HttpResponse> response) {
+  http_.get(relayFileUrl(endpoint_, "history/index.json"), [alive, next = std::move(next)](Result<HttpResponse> response) {
     auto self = alive.lock();
     if (!self) return;
     PastDayLoader& loader = **self;
@@ -124,7 +123,7 @@ void PastDayLoader::withIndex(std::function<void(const std::optional<DayIndex>&)
 void PastDayLoader::finish(std::int64_t asked, std::int64_t day, const Done& done) {
   if (auto kept = keptDay(day)) return done(std::make_shared<const PastDay>(PastDay{asked, day, std::move(kept)}));
   std::weak_ptr<PastDayLoader*> alive = self_;
-  http_.get(relayFileUrl("history/" + isoDay(day) + ".json"), [alive, asked, day, done](Result<HttpResponse> response) {
+  http_.get(relayFileUrl(endpoint_, "history/" + isoDay(day) + ".json"), [alive, asked, day, done](Result<HttpResponse> response) {
     auto self = alive.lock();
     if (!self) return;
     if (!response.ok()) return done(PastDayFailure::Unavailable);

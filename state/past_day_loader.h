@@ -38,15 +38,16 @@ enum class PastDayFailure {
 // The last calendar day that has begun anywhere on earth (UTC+14): a day the user may ask for.
 std::int64_t latestDay(std::int64_t nowMs);
 
-// The relay's address of a file beside latest.json: "history/index.json" under the relay's origin.
-std::string relayFileUrl(std::string_view path);
+// The relay's address of a file beside latest.json: "history/index.json" beside `endpoint`.
+std::string relayFileUrl(std::string_view endpoint, std::string_view path);
 
 class PastDayLoader {
  public:
   using Done = std::function<void(Result<PastDayPtr, PastDayFailure>)>;
 
-  // The services must outlive the loader.
-  PastDayLoader(HttpClient& http, Storage& storage, Clock& clock);
+  // The services and `endpoint` (the store's live table's address, which its host may change) must
+  // outlive the loader.
+  PastDayLoader(HttpClient& http, Storage& storage, Clock& clock, const std::string& endpoint);
   ~PastDayLoader();
   PastDayLoader(const PastDayLoader&) = delete;
   PastDayLoader& operator=(const PastDayLoader&) = delete;
@@ -69,6 +70,7 @@ class PastDayLoader {
   HttpClient& http_;
   Storage& storage_;
   Clock& clock_;
+  const std::string& endpoint_;
   bool keptLoaded_ = false;
   std::optional<DayIndex> index_;
   std::int64_t indexFetchedAt_ = 0;

@@ -3,6 +3,7 @@
 // against the WebAssembly store.
 #include "base/fields_json.h"
 #include "rates/civil_day.h"
+#include "rates/rates_endpoint.h"
 #include "services/icu_locale.h"
 #include "state/main_screen.h"
 #include "state/past_days.h"
@@ -38,7 +39,7 @@ class Session {
 
   // Answers every request, including those a response leads to, from the table's files.
   void serve() {
-    const std::string origin = relayFileUrl("");
+    const std::string origin = relayFileUrl(store_->relayEndpoint(), "");
     while (doubles_.http.pending() > 0) {
       const std::string url = doubles_.http.requests().at(answered_++);
       const std::string path = url.substr(origin.size());
@@ -160,7 +161,7 @@ TEST(PastDays, CaseTable) {
 TEST(PastDays, KeepsTheLastSixtyDaysAndSurvivesABrokenCopy) {
   testing::ServiceDoubles doubles(1774008000000);
   doubles.storage.write(kPastDaysKey, "{not json");
-  PastDayLoader loader(doubles.http, doubles.storage, doubles.clock);
+  PastDayLoader loader(doubles.http, doubles.storage, doubles.clock, ratesEndpoint());
   std::string days(80, '1');
   const std::string index = Json{{"first", "2025-12-01"}, {"last", isoDayAfter(80 - 1)}, {"days", days}}.dump();
   int shown = 0;
@@ -177,6 +178,18 @@ TEST(PastDays, KeepsTheLastSixtyDaysAndSurvivesABrokenCopy) {
   ASSERT_EQ(kept.at("days").size(), kPastDaysKept);
   EXPECT_EQ(kept.at("days").front().at(0), isoDayAfter(10));
   EXPECT_EQ(kept.at("days").back().at(0), isoDayAfter(69));
+}
+
+// The relay its host hands the store over is where the past days are asked too.
+TEST(PastDays, AreAskedFromTheStoresRelay) {
+  testing::ServiceDoubles doubles(1774008000000);
+  IcuLocaleService locale("en-US");
+  AppStore store(doubles.with(locale));
+  ASSERT_TRUE(store.setRatesAddress("https://127.0.0.1:47444/"));
+  PastDays past(store, doubles.http, doubles.storage, doubles.clock);
+  past.show(isoDayAfter(3), [](std::optional<std::string>) {});
+  ASSERT_EQ(doubles.http.requests().size(), 1u);
+  EXPECT_EQ(doubles.http.requests().front(), "https://127.0.0.1:47444/history/index.json");
 }
 
 }  // namespace

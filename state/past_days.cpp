@@ -8,9 +8,9 @@ namespace cambrel {
 
 PastDays::PastDays(AppStore& store, HttpClient& http, Storage& storage, Clock& clock)
     : store_(store),
-      loader_(http, storage, clock),
+      loader_(http, storage, clock, store.relayEndpoint()),
       historyDays_(storage),
-      series_(http, storage, clock),
+      series_(http, storage, clock, store.relayEndpoint()),
       clock_(clock),
       self_(std::make_shared<PastDays*>(this)) {
   unsubscribe_ = store_.subscribe([this](const StatePtr& next, const StatePtr& previous) { historyDays_.observe(*next, *previous); });

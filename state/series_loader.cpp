@@ -43,8 +43,8 @@ std::optional<RateSeries> rateSeriesFromJson(const Json& value, int step) {
   return series;
 }
 
-SeriesLoader::SeriesLoader(HttpClient& http, Storage& storage, Clock& clock)
-    : http_(http), storage_(storage), clock_(clock), self_(std::make_shared<SeriesLoader*>(this)) {}
+SeriesLoader::SeriesLoader(HttpClient& http, Storage& storage, Clock& clock, const std::string& endpoint)
+    : http_(http), storage_(storage), clock_(clock), endpoint_(endpoint), self_(std::make_shared<SeriesLoader*>(this)) {}
 
 SeriesLoader::~SeriesLoader() = default;
 
@@ -88,7 +88,7 @@ void SeriesLoader::file(const std::string& name, bool immutable, std::function<v
   auto held = kept(name);
   if (held && (immutable || fetchedThisRun_.contains(name))) return done(std::move(held));
   std::weak_ptr<SeriesLoader*> alive = self_;
-  http_.get(relayFileUrl("series/" + name + ".json"), [alive, name, held = std::move(held), done = std::move(done)](Result<HttpResponse> response) {
+  http_.get(relayFileUrl(endpoint_, "series/" + name + ".json"), [alive, name, held = std::move(held), done = std::move(done)](Result<HttpResponse> response) {
     auto self = alive.lock();
     if (!self) return;
     SeriesLoader& loader = **self;

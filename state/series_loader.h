@@ -45,7 +45,8 @@ class SeriesLoader {
  public:
   using Done = std::function<void(Result<RateSeries>)>;
 
-  SeriesLoader(HttpClient& http, Storage& storage, Clock& clock);
+  // `endpoint` is the store's live table's address, whose files these sit beside.
+  SeriesLoader(HttpClient& http, Storage& storage, Clock& clock, const std::string& endpoint);
   ~SeriesLoader();
   SeriesLoader(const SeriesLoader&) = delete;
   SeriesLoader& operator=(const SeriesLoader&) = delete;
@@ -65,6 +66,7 @@ class SeriesLoader {
   HttpClient& http_;
   Storage& storage_;
   Clock& clock_;
+  const std::string& endpoint_;
   bool keptLoaded_ = false;
   // Least recently used first: [["EUR/2024", body], ...].
   nlohmann::ordered_json files_ = nlohmann::ordered_json::array();
