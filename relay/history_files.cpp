@@ -1,22 +1,15 @@
 #include "relay/history_files.h"
 
+#include "base/currency_code.h"
 #include "rates/fetch_rates.h"
 #include "rates/civil_day.h"
 #include "relay/folder.h"
 
 #include <algorithm>
 
-
 namespace cambrel::relay {
 namespace fs = std::filesystem;
 
-namespace {
-
-bool isCode(const std::string& name) {
-  return name.size() == 3 && std::all_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
-
-}  // namespace
 
 std::vector<std::int64_t> listDayFiles(const fs::path& dir) {
   std::vector<std::int64_t> days;
@@ -37,7 +30,7 @@ std::set<std::string> listSeriesCodes(const fs::path& dir) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir / "series", ec)) {
     const std::string name = entry.path().filename().string();
-    if (isCode(name) && entry.is_directory(ec)) codes.insert(name);
+    if (isIsoCurrencyCode(name) && entry.is_directory(ec)) codes.insert(name);
   }
   return codes;
 }
