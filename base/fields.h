@@ -1,7 +1,7 @@
 // What every writer of a struct's members shares. A struct declares its members once, in a
 // `fields(const T&, F&&)` visitor beside it that calls f(name, member) in the order they are written;
 // a map declares its entries in a `keyedFields(const M&, F&&)` visitor that calls f(key, value). The
-// page's values (web/js_values.h), JSON (base/fields_json.h) and the saved record all follow them.
+// page's values (web/js_values.h), JSON (rates/json_writer.h) and the saved record all follow them.
 //
 // A member that a record leaves out when it has no value, rather than writing null, is passed as
 // omittedWhenEmpty(optional); presentFields visits the members as a writer sees them:

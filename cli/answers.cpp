@@ -187,7 +187,7 @@ Reply answerRates(const RatesRequest& request, const AppState& state, LocaleServ
   const RatesTable effective = effectiveRatesOf(state);
 
   if (request.codes) {
-    // Only what the store would take as a code: a table's member names are not checked on receipt.
+    // A table read from outside keeps only currency codes already; the built-in one passes here too.
     for (const RatesMap::Entry& entry : market.entries()) {
       if (isCurrencyCode(entry.code)) reply.out += entry.code + "\n";
     }

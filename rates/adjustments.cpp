@@ -1,6 +1,6 @@
 #include "rates/adjustments.h"
 
-#include "base/fields_json.h"
+#include "rates/json_writer.h"
 #include "rates/numbers.h"
 
 #include <cmath>

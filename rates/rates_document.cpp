@@ -1,7 +1,7 @@
 #include "rates/rates_document.h"
 
 #include "base/currency_code.h"
-#include "base/fields_json.h"
+#include "rates/json_writer.h"
 
 #include <cmath>
 #include <utility>

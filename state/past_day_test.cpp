@@ -1,7 +1,7 @@
 // The past-day scenarios of tests/cases/past_days.json over the native doubles, with a relay
 // folder that answers from the table's files; web/test/past_days.test.mjs runs the same table
 // against the WebAssembly store.
-#include "base/fields_json.h"
+#include "rates/json_writer.h"
 #include "rates/civil_day.h"
 #include "rates/rates_endpoint.h"
 #include "services/icu_locale.h"

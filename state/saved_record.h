@@ -7,6 +7,7 @@
 // not cost the user the rest. The store's invariants hold for whatever text comes in.
 #pragma once
 
+#include "rates/json_writer.h"
 #include "state/app_state.h"
 
 #include <cstddef>
@@ -71,8 +72,5 @@ struct RestoredRecord {
 
 // `text` is what storage holds under kStateKey, none when it holds nothing.
 RestoredRecord readRecord(const std::optional<std::string>& text, const AppState& defaults);
-
-// Appends `text` as a JSON string.
-void appendJsonString(std::string& out, std::string_view text);
 
 }  // namespace cambrel

@@ -1,7 +1,7 @@
 // The sheet view models on the shared table tests/cases/sheets.json, over a real store restored from
 // each case's saved record; web/test/sheets.test.mjs runs the same table on the WebAssembly module.
 // Models are turned into JSON with the member names the page sees.
-#include "base/fields_json.h"
+#include "rates/json_writer.h"
 #include "services/icu_locale.h"
 #include "state/app_store.h"
 #include "state/history_sheet.h"

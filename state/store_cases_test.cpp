@@ -1,6 +1,6 @@
 // The store scenarios of tests/cases/state.json over the native test doubles; the WebAssembly
 // store runs the same table in web/test/state.test.mjs.
-#include "base/fields_json.h"
+#include "rates/json_writer.h"
 #include "services/icu_locale.h"
 #include "state/app_store.h"
 #include "state/main_screen.h"

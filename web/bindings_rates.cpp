@@ -83,12 +83,6 @@ const RatesMap& tableOf(const val& rates) {
   return *slot.table;
 }
 
-Json ratesJson(const RatesMap& rates) {
-  Json out = Json::object();
-  for (const auto& entry : rates.entries()) out[entry.code] = entry.rate;
-  return out;
-}
-
 std::optional<Decimal> amountOf(const std::string& text) { return Decimal::fromText(text); }
 
 val builtInRatesJs() {
@@ -142,7 +136,7 @@ AdjustmentMap adjustmentsOf(const val& adjustments) {
 }
 
 val effectiveRatesJs(const val& rates, const val& adjustments) {
-  return toJs(ratesJson(effectiveRates(tableOf(rates), adjustmentsOf(adjustments))));
+  return toJs(fieldsJson(effectiveRates(tableOf(rates), adjustmentsOf(adjustments))));
 }
 
 val adjustmentBadgeJs(const val& adjustment) {

@@ -9,6 +9,7 @@
 #include "base/fields.h"
 #include "base/named_enum.h"
 #include "rates/json_input.h"
+#include "rates/json_writer.h"
 #include "state/saved_record.h"
 #include "web/text_crossing.h"
 
@@ -97,137 +98,6 @@ emscripten::val jsValue(const T& map) {
 }
 
 inline emscripten::val textOrNull(const std::optional<std::string>& text) { return jsValue(text); }
-
-// The same value as JSON text by the same rules (numbers other than integers aside), for a large
-// model that crosses as one string and one JSON.parse rather than one call per member. Written into
-// a plain buffer: the string's own appends cost more than the copying in WebAssembly.
-class JsonText {
- public:
-  // Room for a key press's patch or snapshot change; a whole model doubles it a few times.
-  JsonText() : buffer_(512, '\0') {}
-
-  void put(char c) {
-    reserve(1);
-    buffer_[size_++] = c;
-  }
-  void put(std::string_view text) {
-    reserve(text.size());
-    std::memcpy(buffer_.data() + size_, text.data(), text.size());
-    size_ += text.size();
-  }
-  // `text` as a JSON string: quote, backslash and control characters escaped, all else as it is.
-  void quoted(std::string_view text) {
-    put('"');
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const auto c = static_cast<unsigned char>(text[i]);
-      if (c != '"' && c != '\\' && c >= 0x20) continue;
-      put(text.substr(run, i - run));
-      run = i + 1;
-      std::string escaped;
-      appendJsonString(escaped, text.substr(i, 1));
-      put(std::string_view(escaped).substr(1, escaped.size() - 2));
-    }
-    put(text.substr(run));
-    put('"');
-  }
-  std::string take() && {
-    buffer_.resize(size_);
-    return std::move(buffer_);
-  }
-
- private:
-  void reserve(std::size_t more) {
-    if (size_ + more > buffer_.size()) buffer_.resize(std::max(buffer_.size() * 2, size_ + more));
-  }
-
-  std::string buffer_;
-  std::size_t size_ = 0;
-};
-
-inline void appendJson(JsonText& out, std::string_view text) { out.quoted(text); }
-inline void appendJson(JsonText& out, const std::string& text) { out.quoted(text); }
-inline void appendJson(JsonText& out, const char* text) { out.quoted(text); }
-inline void appendJson(JsonText& out, bool on) { out.put(on ? "true" : "false"); }
-
-template <class T>
-  requires(std::is_integral_v<T> && !std::same_as<T, bool>)
-void appendJson(JsonText& out, T number) {
-  out.put(std::to_string(number));
-}
-
-template <NamedEnum E>
-void appendJson(JsonText& out, E e) {
-  out.quoted(nameOf(e));
-}
-
-template <class T>
-void appendJson(JsonText& out, const std::optional<T>& value);
-template <class T>
-void appendJson(JsonText& out, const std::vector<T>& items);
-template <HasFields T>
-void appendJson(JsonText& out, const T& value);
-template <HasKeyedFields T>
-void appendJson(JsonText& out, const T& map);
-
-template <class T>
-void appendJson(JsonText& out, const std::optional<T>& value) {
-  if (value) {
-    appendJson(out, *value);
-  } else {
-    out.put("null");
-  }
-}
-
-template <class T>
-void appendJson(JsonText& out, const std::vector<T>& items) {
-  out.put('[');
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out.put(',');
-    appendJson(out, items[i]);
-  }
-  out.put(']');
-}
-
-// Member names are identifiers: nothing in them needs an escape. A map's keys are data.
-inline void appendKey(JsonText& out, const char* name) {
-  out.put('"');
-  out.put(name);
-  out.put('"');
-}
-inline void appendKey(JsonText& out, const std::string& key) { out.quoted(key); }
-
-// An object of the members that `visit` passes to its callback, each written as appendJson writes it.
-template <class Visit>
-void appendObject(JsonText& out, Visit visit) {
-  char open = '{';
-  visit([&](const auto& key, const auto& member) {
-    out.put(open);
-    open = ',';
-    appendKey(out, key);
-    out.put(':');
-    appendJson(out, member);
-  });
-  if (open == '{') out.put('{');
-  out.put('}');
-}
-
-template <HasFields T>
-void appendJson(JsonText& out, const T& value) {
-  appendObject(out, [&](const auto& f) { presentFields(value, f); });
-}
-
-template <HasKeyedFields T>
-void appendJson(JsonText& out, const T& map) {
-  appendObject(out, [&](const auto& f) { keyedFields(map, f); });
-}
-
-template <class T>
-std::string jsonText(const T& value) {
-  JsonText out;
-  appendJson(out, value);
-  return std::move(out).take();
-}
 
 // jsValue's result, built in JavaScript by one JSON.parse.
 template <class T>
