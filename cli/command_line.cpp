@@ -39,7 +39,8 @@ std::string usageSynopsis() {
 std::string usageText() {
   return usageSynopsis() +
          "\n"
-         "Without arguments, cambrel opens its window.\n"
+         "Without arguments, cambrel opens its window; cambrel --open EXPRESSION [--in CODE]\n"
+         "opens it on that expression in that currency.\n"
          "\n"
          "Commands:\n"
          "  calc     work out EXPRESSION and convert it into your currencies; it takes\n"

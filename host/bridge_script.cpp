@@ -132,6 +132,16 @@ constexpr std::string_view kPageSettings = R"js((() => {
 })();
 )js";
 
+constexpr std::string_view kOpening = R"js((() => {
+  "use strict";
+  if (window.location.origin !== @ORIGIN@ || window.top !== window || "cambrelOpening" in window) return;
+  Object.defineProperty(window, "cambrelOpening", {
+    value: Object.freeze({ expression: @EXPRESSION@, currency: @CURRENCY@ }),
+    enumerable: true,
+  });
+})();
+)js";
+
 void replace(std::string& text, std::string_view name, std::string_view value) {
   for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size())) {
     text.replace(at, name.size(), value);
@@ -154,6 +164,14 @@ std::string pageSettingsScript(std::string_view origin, std::string_view ratesUr
   std::string script(kPageSettings);
   replace(script, "@ORIGIN@", jsString(origin));
   replace(script, "@RATES_URL@", jsString(ratesUrl));
+  return script;
+}
+
+std::string openingScript(std::string_view origin, std::string_view expression, std::string_view currency) {
+  std::string script(kOpening);
+  replace(script, "@ORIGIN@", jsString(origin));
+  replace(script, "@EXPRESSION@", jsString(expression));
+  replace(script, "@CURRENCY@", jsString(currency));
   return script;
 }
 

@@ -23,6 +23,11 @@ std::string bridgeScript(std::string_view origin, const InvokeKey& key);
 // live in the host's build, so one build of the page serves every host build. Only in `origin`'s top frame.
 std::string pageSettingsScript(std::string_view origin, std::string_view ratesUrl);
 
+// Defines the frozen `cambrelOpening` ({ expression, currency }) when the window was asked to open on an
+// expression (cambrel --open EXPRESSION --in CODE); the page restores it as a history entry. Only in
+// `origin`'s top frame.
+std::string openingScript(std::string_view origin, std::string_view expression, std::string_view currency);
+
 // Sends "_blank" (or Ctrl/Shift) clicks on http, https, mailto and tel links to "plugin:opener|open_url".
 std::string linkClickScript();
 

@@ -1,5 +1,5 @@
-// The shipped executable. Without arguments it opens the window, a module it loads only then; with
-// arguments it answers in the terminal (--help, --version, calc, rates) and never loads GTK, WebKit
+// The shipped executable. Without arguments, or with the window's own (--open EXPRESSION --in CODE), it
+// opens the window, a module it loads only then; with other arguments it answers in the terminal (--help, --version, calc, rates) and never loads GTK, WebKit
 // or anything else of the window's.
 #include "cli/command_line.h"
 #include "host/build_settings.h"
@@ -10,11 +10,14 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 int main(int argc, char** argv) {
   namespace host = cambrel::host;
-  if (argc <= 1) return host::window::openWindow(host::window::installedWindowModule(), 0, argv + 1);
+  // The window's own words are its module's to read.
+  const bool windowWanted = argc <= 1 || std::string_view(argv[1]) == "--open" || std::string_view(argv[1]) == "--in";
+  if (windowWanted) return host::window::openWindow(host::window::installedWindowModule(), argc - 1, argv + 1);
   cambrel::cli::Environment environment;
   environment.readRecord = [] {
     return host::readRecordCopy(host::recordCopyPath(host::dataFolderOf(host::settings::kIdentifier)));

@@ -29,7 +29,12 @@ struct HostOptions {
   unsigned coreDelayMs = 0;
   // The command line to start again on restart (the executable is always /proc/self/exe).
   std::vector<std::string> restartArguments;
+  // The window opens on this expression in this currency, as a history entry is restored (the desktop
+  // search's "open in Cambrel"); empty for neither. Checked by readWindowWords (window/window_words.h).
+  std::string openExpression;
+  std::string openCurrency;
 };
+
 
 inline constexpr int kFatalExitStatus = 101;
 

@@ -6,30 +6,12 @@ import { spawnSync } from "node:child_process";
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { loadCore } from "../../web/node.mjs";
+import { currencies, returningUserRecord } from "./record.mjs";
 
 const runs = Number(process.env.BENCH_RUNS ?? 41);
 const goals = { wall: 2, peakMiB: 15 };
 const buildDir = resolve(process.env.CAMBREL_BUILD_DIR ?? "build/native");
 const program = join(buildDir, "host/cambrel");
-const currencies = ["USD", "EUR", "GBP", "JPY", "CHF", "CAD", "AUD", "CNY", "INR", "SGD"];
-
-async function returningUserRecord() {
-  const core = await loadCore();
-  const items = new Map();
-  globalThis.localStorage = { getItem: (k) => items.get(k) ?? null, setItem: (k, v) => items.set(k, String(v)), removeItem: (k) => items.delete(k) };
-  const store = core.createStore({ locale: "en-US" });
-  store.restoreState();
-  store.setCurrencies(currencies);
-  for (let i = 0; i < 120; i++) {
-    store.setActive(currencies[i % currencies.length]);
-    for (const key of String(100 + i * 7).split("").concat(["*", "3", "="])) store.press(key);
-    store.recordHistory();
-    store.press("clear");
-  }
-  delete globalThis.localStorage;
-  return items.get("cambrel");
-}
 
 const root = mkdtempSync(join(tmpdir(), "cambrel-bench-terminal-"));
 const data = join(root, "data");

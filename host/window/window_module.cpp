@@ -4,13 +4,28 @@
 #include "host/embedded_assets.h"
 #include "host/run_host.h"
 #include "host/window/window_entry.h"
+#include "host/window/window_words.h"
 
+#include <cstdio>
+#include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
-int run(int, char**) { return cambrel::host::runHost(cambrel::host::embeddedAssets()); }
+constexpr int kUsageStatus = 2;
+
+int run(int argc, char** argv) {
+  namespace host = cambrel::host;
+  host::HostOptions options;
+  std::string message;
+  if (!host::readWindowWords(std::vector<std::string>(argv, argv + argc), options, message)) {
+    std::fprintf(stderr, "cambrel: %s\n", message.c_str());
+    return kUsageStatus;
+  }
+  return host::runHost(host::embeddedAssets(), options);
+}
 
 }  // namespace
 

@@ -59,6 +59,26 @@ for size in 16 24 32 48 64 128 256; do
   check "the ${size}px icon is a ${size}×${size} PNG" bash -c \
     "file '$work/root/usr/share/icons/hicolor/${size}x${size}/apps/cambrel.png' | grep -q 'PNG image data, $size x $size'"
 done
+# The desktop's search: the bus starts the service its file names, and both shells' files name that service.
+identifier=$(sed -n 's/^CAMBREL_IDENTIFIER:STRING=//p' build/native/CMakeCache.txt)
+search_files_agree() {
+  local service=$work/root/usr/share/dbus-1/services/$identifier.SearchProvider.service
+  local ini=$work/root/usr/share/gnome-shell/search-providers/$identifier.search-provider.ini
+  local runner=$work/root/usr/share/krunner/dbusplugins/$identifier.desktop
+  local exec
+  exec=$(sed -n 's/^Exec=//p' "$service")
+  [ -x "$work/root$exec" ] || { echo "the service file starts $exec, which the package does not hold"; return 1; }
+  grep -qx "Name=$identifier.SearchProvider" "$service" && grep -qx "BusName=$identifier.SearchProvider" "$ini" &&
+    grep -qx "DesktopId=cambrel.desktop" "$ini" && grep -qx "Version=2" "$ini" &&
+    grep -qx "ObjectPath=/${identifier//.//}/SearchProvider" "$ini" &&
+    grep -qx "X-Plasma-DBusRunner-Service=$identifier.SearchProvider" "$runner" &&
+    grep -qx "X-Plasma-DBusRunner-Path=/${identifier//.//}/SearchProvider/Runner" "$runner" &&
+    grep -qx "X-Plasma-API=DBus" "$runner"
+}
+check "the search service, GNOME Shell's provider file and KRunner's runner file name one service" search_files_agree
+check "the search service loads neither the toolkit nor the web view" bash -c \
+  "! ldd '$work/root/usr/lib/cambrel/cambrel-search-provider' | grep -E '^\s*lib(gtk|gdk|webkit2gtk|javascriptcoregtk|soup|curl|zip)'"
+check "the package installs the flags the search results show" test -s "$work/root/usr/share/cambrel/flags/eu.svg"
 check "the unpacked program starts, shows its window and closes with status 0" \
   node tests/release/start_unpacked.mjs "$work/root/usr/bin/cambrel"
 
@@ -127,7 +147,7 @@ declare -A library=(
 # The C and C++ runtimes are the operating system's own, not shipped with the program.
 runtime="libc libm libstdc++ libgcc_s ld-linux-x86-64"
 for soname in $(readelf -d build/native/host/cambrel build/native/lib/cambrel/cambrel-window.so build/native/lib/cambrel/cambrel-updater.so \
-                  build/native/lib/cambrel/cambrel-net.so |
+                  build/native/lib/cambrel/cambrel-net.so build/native/lib/cambrel/cambrel-search-provider |
                 sed -n 's/.*Shared library: \[\(.*\)\.so.*/\1/p' | sort -u); do
   case " $runtime " in *" $soname "*) continue ;; esac
   name=${library[$soname]:-}

@@ -5,11 +5,14 @@ import { finishCore, type CambrelCore } from "@cambrel/core";
 import type { Store } from "../../web/store";
 
 export type { CambrelCore, Store };
+export type { HistoryEntry } from "../../web/store";
 
 // The desktop host defines this before any page script: its build holds the deployment settings.
 declare global {
   interface Window {
     cambrelSettings?: { readonly ratesUrl?: string };
+    // Defined by the host when it was started on an expression (cambrel --open EXPRESSION --in CODE).
+    cambrelOpening?: { readonly expression: string; readonly currency: string };
     // Set by entry.ts, the entry document's script.
     cambrelCoreModule?: Promise<WebAssembly.Module>;
   }

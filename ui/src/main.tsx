@@ -5,7 +5,7 @@
 import { render } from "preact";
 import { useEffect } from "preact/hooks";
 import { isDesktopHost, writeClipboard } from "./bridge";
-import { loadCore } from "./core";
+import { loadCore, type HistoryEntry } from "./core";
 import { MainScreen } from "./components/MainScreen";
 import { trackFocusOrigin } from "./focusOrigin";
 import { keepRecordCopy, readRecordCopy } from "./recordCopy";
@@ -27,6 +27,10 @@ const store = core.createStore({
 performance.mark("cambrel:store");
 const copy = await copyRead;
 store.restoreState({ copy: copy?.text ?? null, preferCopy: copy?.preferred ?? false });
+// Opened on an expression (the desktop's search): it is restored as a history entry is, so the store
+// checks the expression and the code.
+const opening = window.cambrelOpening;
+if (opening) store.restoreHistory({ active: opening.currency, expr: opening.expression } as HistoryEntry);
 performance.mark("cambrel:restored");
 const root = document.getElementById("root");
 keepRecordCopy(store, { tookOver: root?.hasAttribute("data-snapshot") });
