@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Debian package, signs it with minisign (prehashed, the trusted comment naming the version
+# Builds the Debian packages (the program and the relay), signs them with minisign (prehashed, the trusted comment naming the version
 # and the file) and writes the update manifest latest.json beside it, ready to upload under
 # /downloads/cambrel/ on the maker's site.
 #
@@ -30,15 +30,21 @@ fi
 make --no-print-directory build
 (cd build/native && cpack -G DEB >/dev/null)
 deb=build/native/package/cambrel_${version}_amd64.deb
-[ -f "$deb" ] || { echo "release: cpack made no $deb" >&2; exit 1; }
+relay_deb=build/native/package/cambrel-relay_${version}_amd64.deb
+for made in "$deb" "$relay_deb"; do
+  [ -f "$made" ] || { echo "release: cpack made no $made" >&2; exit 1; }
+done
 
 out=build/release
 rm -rf "$out"
 mkdir -p "$out"
 name=$(basename "$deb")
 cp "$deb" "$out/$name"
-minisign -S -s "$key" -m "$out/$name" -x "$out/$name.minisig" \
-  -t "$(printf 'timestamp:%s\tfile:%s\tversion:%s' "$(date +%s)" "$name" "$version")"
+cp "$relay_deb" "$out/"
+for signed in "$name" "$(basename "$relay_deb")"; do
+  minisign -S -s "$key" -m "$out/$signed" -x "$out/$signed.minisig" \
+    -t "$(printf 'timestamp:%s\tfile:%s\tversion:%s' "$(date +%s)" "$signed" "$version")"
+done
 
 site=$(sed -n 's/^CAMBREL_MAKER_SITE:STRING=//p' build/native/CMakeCache.txt)
 node - "$out" "$name" "$version" "$notes" "${site%/}" <<'JS'
@@ -53,4 +59,4 @@ const manifest = {
 };
 fs.writeFileSync(`${out}/latest.json`, JSON.stringify(manifest, null, 2) + '\n');
 JS
-echo "release: $out/$name, $out/$name.minisig and $out/latest.json"
+echo "release: $out/$name, $out/$name.minisig and $out/latest.json; the relay's $out/$(basename "$relay_deb") and its signature"

@@ -25,19 +25,25 @@ const commands = {
   "units -t '100 USD' EUR": ["units", "-t", "100 USD", "EUR"],
   "cambrel --version": [program, "--version"],
   "cambrel rates": [program, "rates"],
+  // Opens the window's module (GTK, WebKitGTK, the interface) and stops at the word it refuses, before
+  // any display is asked for: what a window's start pays now and the terminal's answers do not.
+  "cambrel --in eur": [program, "--in", "eur"],
 };
+const refused = new Set(["cambrel --in eur"]);
 
 function wallMs([file, ...args]) {
   const start = process.hrtime.bigint();
   const run = spawnSync(file, args, { env, stdio: ["ignore", "pipe", "pipe"] });
   const ms = Number(process.hrtime.bigint() - start) / 1e6;
-  if (run.status !== 0) throw new Error(`${file} ${args.join(" ")}: status ${run.status}: ${run.stderr}`);
+  const expected = refused.has([file, ...args].join(" ").replace(program, "cambrel")) ? 2 : 0;
+  if (run.status !== expected) throw new Error(`${file} ${args.join(" ")}: status ${run.status}: ${run.stderr}`);
   return ms;
 }
 
 function peakKiB([file, ...args]) {
   const run = spawnSync("/usr/bin/time", ["-f", "%M", file, ...args], { env, stdio: ["ignore", "ignore", "pipe"] });
-  if (run.status !== 0) throw new Error(`${file}: status ${run.status}: ${run.stderr}`);
+  const expected = refused.has([file, ...args].join(" ").replace(program, "cambrel")) ? 2 : 0;
+  if (run.status !== expected) throw new Error(`${file}: status ${run.status}: ${run.stderr}`);
   return Number(String(run.stderr).trim().split("\n").pop());
 }
 

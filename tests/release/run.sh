@@ -122,6 +122,67 @@ check "desktop-file-validate accepts the desktop entry" desktop-file-validate "$
 check "the desktop entry names Cambrel, its comment, categories, command and icon" bash -c "
   grep -qx 'Name=Cambrel' '$desktop' && grep -qx 'Comment=Cambrel currency calculator' '$desktop' &&
   grep -qx 'Categories=Utility;Calculator;' '$desktop' && grep -qx 'Exec=cambrel' '$desktop' && grep -qx 'Icon=cambrel' '$desktop'"
+metainfo=$work/root/usr/share/metainfo/$identifier.metainfo.xml
+check "appstreamcli validates the metainfo" appstreamcli validate --no-net "$metainfo"
+metainfo_complete() {
+  local word
+  for word in "<id>$identifier</id>" '<launchable type="desktop-id">cambrel.desktop</launchable>' '<binary>cambrel</binary>' \
+              "<dbus type=\"user\">$identifier.SearchProvider</dbus>" "<release version=\"$version\"" '<content_rating type="oars-1.1"/>' \
+              '<screenshot type="default">' '<category>Calculator</category>'; do
+    grep -qF -- "$word" "$metainfo" || { echo "the metainfo lacks $word"; return 1; }
+  done
+  for word in currency exchange converter money calculator; do
+    grep -qF "<keyword>$word</keyword>" "$metainfo" || { echo "the metainfo lacks the keyword $word"; return 1; }
+    grep -q "^Keywords=.*\b$word;" "$desktop" || { echo "the desktop entry lacks the keyword $word"; return 1; }
+  done
+  # Every screenshot of the README, in its order.
+  diff <(grep -o 'docs/screenshots/[a-z-]*\.png' README.md | awk '!seen[$0]++' | sed 's#docs/screenshots/##') \
+       <(grep -o 'screenshots/[a-z-]*\.png</image>' "$metainfo" | sed 's#screenshots/##; s#</image>##')
+}
+check "the metainfo names the program, its desktop entry, binary, search service, releases and keywords" metainfo_complete
+
+# The relay's own package: unpacked into a scratch root that holds systemd's own units, its units
+# verify, its user and output folder are made there by systemd's tools, and lintian finds nothing.
+relay_deb=$out/cambrel-relay_${version}_amd64.deb
+check "make release builds and signs the relay's package" minisign -V -q -p "$work/release.pub" -m "$relay_deb" -x "$relay_deb.minisig"
+relay_root=$work/relay-root
+mkdir -p "$relay_root/lib/systemd"
+cp -r /lib/systemd/system "$relay_root/lib/systemd/"
+dpkg -x "$relay_deb" "$relay_root"
+units=$relay_root/lib/systemd/system
+check "the relay's package holds the relay, its units, user, folder and example configuration" bash -c "
+  test -x '$relay_root/usr/bin/cambrel-relay' && test -s '$units/cambrel-relay.service' && test -s '$units/cambrel-relay.timer' &&
+  test -s '$units/cambrel-relay-serve.service' && test -s '$relay_root/usr/lib/sysusers.d/cambrel-relay.conf' &&
+  test -s '$relay_root/usr/lib/tmpfiles.d/cambrel-relay.conf' && test -s '$relay_root/etc/cambrel-relay/relay.example.json' &&
+  dpkg-deb --ctrl-tarfile '$relay_deb' | tar -xO ./conffiles | grep -qx /etc/cambrel-relay/relay.example.json"
+verify_units() { MANPATH=$relay_root/usr/share/man systemd-analyze verify --root="$relay_root" "$@"; }
+check "systemd-analyze verify accepts the relay's service, timer and serve service" \
+  verify_units "$units/cambrel-relay.service" "$units/cambrel-relay.timer" "$units/cambrel-relay-serve.service"
+broken_unit_refused() {
+  sed 's#^ExecStart=/usr/bin/#ExecStart=/usr/bin/no-such-#' "$units/cambrel-relay.service" >"$units/cambrel-relay-broken.service"
+  ! verify_units "$units/cambrel-relay-broken.service"
+  local refused=$?
+  rm -f "$units/cambrel-relay-broken.service"
+  return $refused
+}
+check "systemd-analyze verify refuses a service whose command is missing (the check can fail)" broken_unit_refused
+check "the timer starts the round's service and is wanted by timers.target" bash -c "
+  grep -qx 'WantedBy=timers.target' '$units/cambrel-relay.timer' &&
+  grep -qx 'ExecStart=/usr/bin/cambrel-relay fetch --config /etc/cambrel-relay/relay.json --out /srv/rates' '$units/cambrel-relay.service' &&
+  grep -qx 'User=cambrel-relay' '$units/cambrel-relay.service'"
+user_and_folder() {
+  systemd-sysusers --root="$relay_root" >/dev/null && systemd-tmpfiles --create --root="$relay_root" &&
+    grep -q '^cambrel-relay:x:[0-9]*:[0-9]*:.*:/usr/sbin/nologin$' "$relay_root/etc/passwd" &&
+    [ "$(stat -c %u "$relay_root/srv/rates")" = "$(grep '^cambrel-relay:' "$relay_root/etc/passwd" | cut -d: -f3)" ]
+}
+check "systemd-sysusers and systemd-tmpfiles make the relay's user and its output folder" user_and_folder
+check "the README's units are the package's files" bash -c "
+  for unit in cambrel-relay.service cambrel-relay.timer cambrel-relay-serve.service; do
+    grep -q \"packaging/relay/\$unit\" README.md || exit 1
+  done"
+check "lintian reports nothing but the copyright notice on the relay's package" bash -c \
+  "! lintian --tag-display-limit 0 '$relay_deb' 2>/dev/null | grep -v 'copyright-without-copyright-notice' | grep -E '^[EW]:'"
+
 check "the package states its version, maintainer, homepage and WebKitGTK dependency" bash -c "
   dpkg-deb -f '$deb' Version | grep -qx '$version' && dpkg-deb -f '$deb' Maintainer | grep -q . &&
   dpkg-deb -f '$deb' Homepage | grep -q '^https://' && dpkg-deb -f '$deb' Depends | grep -q libwebkit2gtk-4.1-0"
