@@ -1,6 +1,6 @@
 // The shipped executable. Without arguments, or with the window's own (--open EXPRESSION --in CODE), it
-// opens the window, a module it loads only then; with other arguments it answers in the terminal (--help, --version, calc, rates) and never loads GTK, WebKit
-// or anything else of the window's.
+// opens the window, a module it loads only then; with other arguments it answers in the terminal
+// (--help, --version, calc, rates) and never loads GTK, WebKit or anything else of the window's.
 #include "cli/command_line.h"
 #include "host/build_settings.h"
 #include "host/record_copy.h"
