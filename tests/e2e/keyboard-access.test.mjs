@@ -150,6 +150,7 @@ test("rows read as separate parts, the toast's live region waits empty, and a na
   assert.ok(status.source.length > 0);
   assert.deepEqual(status.cut, [], `the source "${status.source}" shows whole in "${status.text}"`);
   await env.xdotool("windowsize", x.win, "420", "780");
+  await waitFor(() => driver.executeScript(`return innerWidth === 420`), { what: "420 px" });
 });
 
 test("every icon-only control has a tooltip that says its accessible name", async () => {
@@ -162,6 +163,10 @@ test("every icon-only control has a tooltip that says its accessible name", asyn
   assert.deepEqual(await untold(), [], "main screen");
   assert.ok((await iconOnly()).includes("Refresh rates") && (await iconOnly()).includes("Backspace") || (await iconOnly()).length >= 6, String(await iconOnly()));
   await x.click('header button[aria-label="Edit list"]');
+  // The click goes through the X server: the page draws edit mode a moment later.
+  await waitFor(() => driver.executeScript(`return document.querySelector('li[data-code="EUR"] button[aria-label^="EUR"]') !== null`), {
+    what: "edit mode",
+  });
   assert.deepEqual(await untold(), [], "edit mode");
   await driver.executeScript(`document.querySelector("main").scrollTop = 0`);
   await x.click('li[data-code="EUR"] button[aria-label^="EUR"]');
