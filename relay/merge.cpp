@@ -2,6 +2,7 @@
 
 #include "rates/built_in_rates.h"
 #include "rates/catalogue.h"
+#include "rates/civil_day.h"
 #include "rates/timestamp.h"
 
 #include <algorithm>
@@ -72,18 +73,9 @@ PlausibleBand plausibleBand(std::string_view code) {
 std::string isoTime(std::int64_t ms) {
   const std::int64_t days = (ms >= 0 ? ms : ms - 86399999) / 86400000;
   const std::int64_t inDay = ms - days * 86400000;
-  // Civil date from days since 1970-01-01 (Howard Hinnant's algorithm).
-  const std::int64_t z = days + 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  const std::int64_t year = yoe + era * 400 + (month <= 2);
+  const CivilDate date = civilFromDays(days);
   char text[40];
-  std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02d:%02d:%02d.%03dZ", static_cast<long long>(year), month, day,
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", date.year, date.month, date.day,
                 static_cast<int>(inDay / kHourMs), static_cast<int>(inDay / 60000 % 60),
                 static_cast<int>(inDay / 1000 % 60), static_cast<int>(inDay % 1000));
   return text;
