@@ -16,6 +16,11 @@ HistorySheetModel historySheetModel(const AppState& state, std::int64_t nowMs, L
   model.emptyText = state.keepHistory
                         ? "Your sums and conversions will show up here, so you can look back or use one again."
                         : "History is off. You can turn it on in Settings.";
+  model.title = "History";
+  model.clear = "Clear";
+  model.clearConfirm = "Clear all?";
+  model.deleteLabel = "Delete from history";
+  model.footnote = "Amounts use the rates at the time. Tap one to use it again with today's rates.";
   if (!state.history) return model;
   const std::vector<HistoryEntry>& list = *state.history;
   for (const HistoryGroup& group : groupByDay(list, nowMs, locale)) {

@@ -31,6 +31,11 @@ struct HistorySectionModel {
 struct HistorySheetModel {
   std::vector<HistorySectionModel> sections;  // none when the history is empty
   std::string emptyText;                      // for the current keepHistory
+  std::string title;
+  std::string clear;         // the action beside the title, "Clear all?" while it asks again
+  std::string clearConfirm;
+  std::string deleteLabel;   // each row's delete button
+  std::string footnote;      // under the sections
 };
 
 // The members the page sees, in its order: web/js_values.h and the case tables read them from here.
@@ -45,7 +50,8 @@ void fields(const HistorySectionModel& s, F&& f) {
 }
 template <class F>
 void fields(const HistorySheetModel& m, F&& f) {
-  f("sections", m.sections), f("emptyText", m.emptyText);
+  f("sections", m.sections), f("emptyText", m.emptyText), f("title", m.title), f("clear", m.clear),
+      f("clearConfirm", m.clearConfirm), f("deleteLabel", m.deleteLabel), f("footnote", m.footnote);
 }
 
 // A stored amount shown for its code: "1234.5" in USD is "1,234.50 USD"; "—" stands for text that is

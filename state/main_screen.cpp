@@ -11,12 +11,6 @@ constexpr std::string_view kNoValue = "\u2014";
 
 }  // namespace
 
-const MainScreenTexts& mainScreenTexts() {
-  static const MainScreenTexts texts{"Drag to reorder. Tap a currency to use your own rate or add a fee.",
-                                     "Could not install the update", "Hide keypad", "Show keypad"};
-  return texts;
-}
-
 TextSize valueTextSize(std::string_view valueText) {
   // Characters as the page counts them.
   const std::size_t length = utf16Length(valueText);

@@ -63,21 +63,6 @@ struct MainScreenModel {
   std::string decimalLabel;  // the keypad's "." key shows the locale's separator
 };
 
-// The main screen's texts that depend on nothing in the state.
-struct MainScreenTexts {
-  std::string editHint;       // above the list in edit mode
-  std::string installFailed;  // the toast when a downloaded update does not install
-  std::string hideKeypad;     // the handle above the keys, as its label and tooltip
-  std::string showKeypad;     // the bar that stands for the keys while they are hidden
-};
-const MainScreenTexts& mainScreenTexts();
-
-// The members the page sees, in its order: web/js_values.h reads them from here.
-template <class F>
-void fields(const MainScreenTexts& t, F&& f) {
-  f("editHint", t.editHint), f("installFailed", t.installFailed), f("hideKeypad", t.hideKeypad),
-      f("showKeypad", t.showKeypad);
-}
 template <class F>
 void fields(const TextSize& s, F&& f) {
   f("fontSize", s.fontSize), f("lineHeight", s.lineHeight);

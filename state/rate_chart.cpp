@@ -84,10 +84,12 @@ ChartModel ChartBuilder::loading(std::string_view base, std::string_view quote, 
   m.title = "1 " + std::string(base) + " in " + std::string(quote);
   const auto at = static_cast<std::size_t>(range);
   m.label = m.title + " over " + std::string(kRangeNames[at]);
+  m.rangesLabel = "Period";
   for (std::size_t i = 0; i < kRangeLabels.size(); ++i) {
     m.ranges.push_back({std::string(enumNames(ChartRange{})[i]), std::string(kRangeLabels[i]), std::string(kRangeNames[i]), i == at});
   }
   m.loading = true;
+  m.loadingText = "Loading\u2026";
   m.keysHint = "Arrow keys move along the days; Enter shows the whole list at that day's rates.";
   m.pickLabel = "Show the whole list at these rates";
   return m;

@@ -54,8 +54,10 @@ struct ChartRangeChoice {
 struct ChartModel {
   std::string title;  // "1 EUR in USD"
   std::string label;  // the chart's accessible name: "1 EUR in USD over 1 year"
+  std::string rangesLabel;  // the periods' group
   std::vector<ChartRangeChoice> ranges;
   bool loading = false;
+  std::string loadingText;  // in place of the readout while it loads
   // Why there is no line: none while there is one or while it loads.
   std::optional<std::string> failure;
   std::vector<double> xs;
@@ -109,7 +111,8 @@ void fields(const ChartRangeChoice& c, F&& f) {
 }
 template <class F>
 void fields(const ChartModel& m, F&& f) {
-  f("title", m.title), f("label", m.label), f("ranges", m.ranges), f("loading", m.loading), f("failure", m.failure),
+  f("title", m.title), f("label", m.label), f("rangesLabel", m.rangesLabel), f("ranges", m.ranges),
+      f("loading", m.loading), f("loadingText", m.loadingText), f("failure", m.failure),
       f("xs", m.xs), f("ys", m.ys), f("xTicks", m.xTicks), f("yTicks", m.yTicks), f("lines", m.lines),
       f("summary", m.summary), f("keysHint", m.keysHint), f("pickLabel", m.pickLabel);
 }

@@ -134,13 +134,18 @@ RateEditorView RateEditor::view(const AppState& state, LocaleService& locale) co
   if (std::find(v.choices.begin(), v.choices.end(), per_) == v.choices.end()) v.choices.insert(v.choices.begin(), per_);
 
   const auto m = marketRateOf(state, code_, per_);
+  v.marketLead = "Market rate: 1 " + code_ + " = ";
   v.marketRate = m ? finiteText(*m, locale) : std::string("\u2014");
+  v.compareLabel = "Compare with";
+  v.modesLabel = "Which rate to use";
   v.mode = mode_;
   v.modes = {{RateMode::Market, "Market", mode_ == RateMode::Market},
              {RateMode::Fee, "Add a fee", mode_ == RateMode::Fee},
              {RateMode::Rate, "My rate", mode_ == RateMode::Rate}};
   v.marketNote = "Cambrel uses the market rate, updated every hour.";
 
+  v.feeLabel = "Fee";
+  v.feeInputLabel = "Fee in percent";
   v.feeText = feeText_;
   const double f = parseTypedNumber(feeText_);
   for (const int percent : quickFees) v.quickFees.push_back({percent, f == percent});
@@ -157,12 +162,15 @@ RateEditorView RateEditor::view(const AppState& state, LocaleService& locale) co
   v.flipped = flipped_;
   v.rateFrom = flipped_ ? per_ : code_;
   v.rateTo = flipped_ ? code_ : per_;
+  v.rateLead = "1 " + v.rateFrom + " =";
   v.rateInputLabel = v.rateTo + " for 1 " + v.rateFrom;
+  v.flipLabel = "Enter it the other way round";
   v.rateNote = "The rate your bank or money changer gives you. Cambrel uses it for " + code_ +
                " everywhere until you switch back to the market rate.";
 
   v.canSave = canSave();
   v.saveText = mode_ == RateMode::Market && adjustmentOf(state, code_) != nullptr ? "Use the market rate" : "Save";
+  v.chartButton = code_ + " over time";
   return v;
 }
 

@@ -50,14 +50,19 @@ struct FeeExample {
 struct RateEditorView {
   std::string code;
   std::optional<std::string> flag;
-  std::string label;  // "EUR rate"
+  std::string label;  // "EUR rate", also the sheet's title
   std::string per;
   std::vector<std::string> choices;  // "Compare with": the other listed codes, P first when not among them
+  std::string marketLead;            // "Market rate: 1 EUR = ", before M
   std::string marketRate;            // M with formatRate, "—" when a rate is missing
+  std::string compareLabel;          // the choice's accessible name
+  std::string modesLabel;
   std::vector<RateModeChoice> modes;
   RateMode mode = RateMode::Market;
   std::string marketNote;
 
+  std::string feeLabel;       // "Fee" before the field
+  std::string feeInputLabel;  // the field's accessible name
   std::string feeText;
   std::vector<QuickFeeChoice> quickFees;
   bool feeValid = false;
@@ -71,11 +76,14 @@ struct RateEditorView {
   bool flipped = false;
   std::string rateFrom;        // L of "1 L = … U"
   std::string rateTo;          // U
+  std::string rateLead;        // "1 EUR =", before the field
   std::string rateInputLabel;  // "USD for 1 EUR"
+  std::string flipLabel;
   std::string rateNote;
 
   bool canSave = false;
   std::string saveText;  // "Use the market rate" when the market mode would remove an adjustment, else "Save"
+  std::string chartButton;  // "EUR over time", which shows the chart
 };
 
 // The members the page sees, in its order: web/js_values.h and the case tables read them from here.
@@ -94,12 +102,14 @@ void fields(const FeeExample& e, F&& f) {
 template <class F>
 void fields(const RateEditorView& v, F&& f) {
   f("code", v.code), f("flag", v.flag), f("label", v.label), f("per", v.per), f("choices", v.choices),
-      f("marketRate", v.marketRate), f("modes", v.modes), f("mode", v.mode), f("marketNote", v.marketNote),
-      f("feeText", v.feeText), f("quickFees", v.quickFees), f("feeValid", v.feeValid),
-      f("feeExplanation", v.feeExplanation), f("feeExample", v.feeExample), f("rateText", v.rateText),
-      f("rateValid", v.rateValid), f("flipped", v.flipped), f("rateFrom", v.rateFrom), f("rateTo", v.rateTo),
-      f("rateInputLabel", v.rateInputLabel), f("rateNote", v.rateNote), f("canSave", v.canSave),
-      f("saveText", v.saveText);
+      f("marketLead", v.marketLead), f("marketRate", v.marketRate), f("compareLabel", v.compareLabel),
+      f("modesLabel", v.modesLabel), f("modes", v.modes), f("mode", v.mode), f("marketNote", v.marketNote),
+      f("feeLabel", v.feeLabel), f("feeInputLabel", v.feeInputLabel), f("feeText", v.feeText),
+      f("quickFees", v.quickFees), f("feeValid", v.feeValid), f("feeExplanation", v.feeExplanation),
+      f("feeExample", v.feeExample), f("rateText", v.rateText), f("rateValid", v.rateValid), f("flipped", v.flipped),
+      f("rateFrom", v.rateFrom), f("rateTo", v.rateTo), f("rateLead", v.rateLead),
+      f("rateInputLabel", v.rateInputLabel), f("flipLabel", v.flipLabel), f("rateNote", v.rateNote),
+      f("canSave", v.canSave), f("saveText", v.saveText), f("chartButton", v.chartButton);
 }
 
 class RateEditor {

@@ -39,6 +39,17 @@ SettingsModel settingsModel(const AppState& state, std::int64_t nowMs, LocaleSer
   model.version = std::string(programVersion());
   model.footerText = "Cambrel " + model.version + " \u00B7 Made by Orlen \u00B7 ";
   model.site = builtInMakerSite();
+  model.title = "Settings";
+  model.preferences = "Preferences";
+  model.ratesHeading = "Exchange rates";
+  model.aboutHeading = "About";
+  model.hapticsLabel = "Haptic feedback";
+  model.keepHistoryLabel = "Keep calculation history";
+  model.privacyLink = "Privacy policy";
+  model.contactLink = "Contact and support";
+  model.licences = "Open-source licences";
+  model.licencesLoading = "Loading\u2026";
+  model.licencesFailed = "The licence list could not be loaded.";
   return model;
 }
 

@@ -41,6 +41,17 @@ struct SettingsModel {
   // Everything before the site link: "Cambrel 0.2.0 · Made by Orlen · ".
   std::string footerText;
   MakerSite site;
+  std::string title;
+  std::string preferences;  // the section headings
+  std::string ratesHeading;
+  std::string aboutHeading;
+  std::string hapticsLabel;  // the switches
+  std::string keepHistoryLabel;
+  std::string privacyLink;  // the links
+  std::string contactLink;
+  std::string licences;  // the licences' link and the title of their page
+  std::string licencesLoading;
+  std::string licencesFailed;  // in place of the list when it cannot be read
 };
 
 SettingsModel settingsModel(const AppState& state, std::int64_t nowMs, LocaleService& locale);
@@ -54,7 +65,10 @@ template <class F>
 void fields(const SettingsModel& m, F&& f) {
   f("haptics", m.haptics), f("keepHistory", m.keepHistory), f("hapticsHint", m.hapticsHint),
       f("keepHistoryHint", m.keepHistoryHint), f("ratesText", m.ratesText), f("version", m.version),
-      f("footerText", m.footerText), f("site", m.site);
+      f("footerText", m.footerText), f("site", m.site), f("title", m.title), f("preferences", m.preferences),
+      f("ratesHeading", m.ratesHeading), f("aboutHeading", m.aboutHeading), f("hapticsLabel", m.hapticsLabel),
+      f("keepHistoryLabel", m.keepHistoryLabel), f("privacyLink", m.privacyLink), f("contactLink", m.contactLink),
+      f("licences", m.licences), f("licencesLoading", m.licencesLoading), f("licencesFailed", m.licencesFailed);
 }
 
 }  // namespace cambrel

@@ -14,6 +14,7 @@
 #include "state/history_sheet.h"
 #include "state/input_keys.h"
 #include "state/main_screen.h"
+#include "state/page_texts.h"
 #include "state/picker.h"
 #include "state/rate_editor.h"
 #include "state/settings_model.h"

@@ -7,6 +7,7 @@
 #include "state/history.h"
 #include "state/input_keys.h"
 #include "state/main_screen.h"
+#include "state/page_texts.h"
 #include "web/js_values.h"
 #include "web/screen_crossing.h"
 #include "web/state_snapshots.h"

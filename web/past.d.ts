@@ -61,8 +61,10 @@ export interface ChartRangeChoice {
 export interface ChartModel {
   title: string;
   label: string;
+  rangesLabel: string;
   ranges: ChartRangeChoice[];
   loading: boolean;
+  loadingText: string;
   failure: string | null;
   /** The line's points, 0..1 each (y upwards). */
   xs: number[];

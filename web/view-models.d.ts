@@ -86,6 +86,23 @@ export type MainScreenTexts = {
   installFailed: string;
   hideKeypad: string;
   showKeypad: string;
+  appName: string;
+  history: string;
+  editList: string;
+  doneEditing: string;
+  addCurrency: string;
+  settings: string;
+  removeRow: string;
+  reorderRow: string;
+  refreshRates: string;
+  otherDay: string;
+  updateReady: string;
+  back: string;
+  close: string;
+  pickerTitle: string;
+  pickerLabel: string;
+  pickerSearch: string;
+  pickerEmpty: string;
 };
 
 export type KeyKind = 'num' | 'fn' | 'op' | 'eq';
@@ -133,6 +150,17 @@ export type SettingsModel = {
   version: string;
   footerText: string;
   site: MakerSite;
+  title: string;
+  preferences: string;
+  ratesHeading: string;
+  aboutHeading: string;
+  hapticsLabel: string;
+  keepHistoryLabel: string;
+  privacyLink: string;
+  contactLink: string;
+  licences: string;
+  licencesLoading: string;
+  licencesFailed: string;
 };
 
 export type HistoryItem = {
@@ -154,6 +182,11 @@ export type HistorySection = {
 export type HistorySheetModel = {
   sections: HistorySection[];
   emptyText: string;
+  title: string;
+  clear: string;
+  clearConfirm: string;
+  deleteLabel: string;
+  footnote: string;
 };
 
 export type RateMode = 'market' | 'fee' | 'rate';
@@ -181,10 +214,15 @@ export type RateEditorView = {
   label: string;
   per: string;
   choices: string[];
+  marketLead: string;
   marketRate: string;
+  compareLabel: string;
+  modesLabel: string;
   modes: RateModeChoice[];
   mode: RateMode;
   marketNote: string;
+  feeLabel: string;
+  feeInputLabel: string;
   feeText: string;
   quickFees: QuickFeeChoice[];
   feeValid: boolean;
@@ -195,8 +233,11 @@ export type RateEditorView = {
   flipped: boolean;
   rateFrom: string;
   rateTo: string;
+  rateLead: string;
   rateInputLabel: string;
+  flipLabel: string;
   rateNote: string;
   canSave: boolean;
   saveText: string;
+  chartButton: string;
 };

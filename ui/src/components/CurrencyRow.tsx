@@ -9,6 +9,7 @@ import { memo } from "preact/compat";
 import type { CurrencyRow as RowModel } from "../../../web/store";
 import { useLongPress } from "../hooks/useLongPress";
 import { FlagBadge } from "./FlagBadge";
+import { filled, useScreenTexts } from "../texts";
 
 export interface RowActions {
   onSelect: (code: string) => void;
@@ -120,6 +121,7 @@ export function SortableCurrencyRow(props: Omit<Props, "sortable">) {
 export const CurrencyRow = memo(function CurrencyRow({ row, editing, sortable, onSelect, onRemove, onCopy, onEditRate }: Props) {
   const { code, active, badge } = row;
   const longPress = useLongPress(() => onCopy(code));
+  const texts = useScreenTexts();
 
   const box = active
     ? "border-emerald-500/80 bg-white shadow-sm dark:bg-zinc-800"
@@ -151,8 +153,8 @@ export const CurrencyRow = memo(function CurrencyRow({ row, editing, sortable, o
       {editing && (
         <button
           type="button"
-          aria-label={`Remove ${code}`}
-          title={`Remove ${code}`}
+          aria-label={filled(texts.removeRow, { code })}
+          title={filled(texts.removeRow, { code })}
           disabled={!row.canRemove}
           onClick={() => onRemove(code)}
           class="-ml-1 shrink-0 p-1 text-rose-500 disabled:opacity-30"
@@ -198,8 +200,8 @@ export const CurrencyRow = memo(function CurrencyRow({ row, editing, sortable, o
           {...sortable.attributes}
           role="button"
           {...sortable.listeners}
-          aria-label={`Reorder ${code}`}
-          title={`Reorder ${code}`}
+          aria-label={filled(texts.reorderRow, { code })}
+          title={filled(texts.reorderRow, { code })}
           class="shrink-0 cursor-grab touch-none p-2 text-zinc-400 active:cursor-grabbing"
         >
           <GripVertical size={20} />

@@ -4,6 +4,7 @@ import { Check, History, Pencil, Plus, Settings } from "lucide-preact";
 import { memo } from "preact/compat";
 import { dragRegionPress, isDesktopHost } from "../bridge";
 import { HeaderButton } from "./HeaderButton";
+import { useScreenTexts } from "../texts";
 
 interface Props {
   editMode: boolean;
@@ -17,6 +18,7 @@ interface Props {
 const onMac = isDesktopHost() && navigator.userAgent.includes("Mac");
 
 export const Header = memo(function Header({ editMode, onHistory, onToggleEdit, onAdd, onSettings }: Props) {
+  const texts = useScreenTexts();
   return (
     <header
       data-drag-region
@@ -25,19 +27,19 @@ export const Header = memo(function Header({ editMode, onHistory, onToggleEdit, 
     >
       <div data-drag-region onMouseDown={dragRegionPress} class="flex items-center gap-2">
         <img src="./favicon.svg" alt="" draggable={false} class="size-7" />
-        <span class="text-lg font-semibold tracking-tight">Cambrel</span>
+        <span class="text-lg font-semibold tracking-tight">{texts.appName}</span>
       </div>
       <div class="flex items-center gap-1">
-        <HeaderButton label="History" onClick={onHistory}>
+        <HeaderButton label={texts.history} onClick={onHistory}>
           <History size={18} />
         </HeaderButton>
-        <HeaderButton label={editMode ? "Done editing" : "Edit list"} onClick={onToggleEdit} active={editMode}>
+        <HeaderButton label={editMode ? texts.doneEditing : texts.editList} onClick={onToggleEdit} active={editMode}>
           {editMode ? <Check size={20} /> : <Pencil size={18} />}
         </HeaderButton>
-        <HeaderButton label="Add currency" onClick={onAdd}>
+        <HeaderButton label={texts.addCurrency} onClick={onAdd}>
           <Plus size={20} />
         </HeaderButton>
-        <HeaderButton label="Settings" onClick={onSettings}>
+        <HeaderButton label={texts.settings} onClick={onSettings}>
           <Settings size={18} />
         </HeaderButton>
       </div>

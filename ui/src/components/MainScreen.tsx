@@ -21,6 +21,7 @@ import { type SheetName, SheetView } from "../sheets/SheetView";
 import { StatusLine } from "./StatusLine";
 import { Toast } from "./Toast";
 import { type ReadyUpdate, UpdateBanner } from "./UpdateBanner";
+import { ScreenTexts } from "../texts";
 
 export type OpenSheet = SheetName | null;
 
@@ -114,39 +115,41 @@ export function MainScreen({ store, watchUpdates }: Props) {
   const close = () => setOpenSheet(null);
 
   return (
-    <div
-      data-editing={editMode ? "" : undefined}
-      data-sheet-open={openSheet !== null ? "" : undefined}
-      data-past-day={pastDay ? pastDay.day : undefined}
-      class="flex h-dvh w-full flex-col overflow-hidden bg-zinc-100 md:h-[min(880px,calc(100dvh-3rem))] md:max-w-[420px] md:rounded-[2rem] md:shadow-2xl md:ring-1 md:ring-black/5 dark:bg-zinc-950 md:dark:ring-white/10">
-      <Header editMode={editMode} onHistory={openHistory} onToggleEdit={toggleEdit} onAdd={openPicker} onSettings={openSettings} />
-      <main ref={list} class="min-h-0 flex-1 scroll-pt-1 scroll-pb-2 overflow-y-auto overscroll-contain px-4 pt-1 pb-2">
-        {editMode && (
-          <p class="px-1 pb-2 text-center text-xs text-zinc-500 dark:text-zinc-400">
-            {texts.editHint}
-          </p>
-        )}
-        <CurrencyList
-          rows={model.rows}
-          editing={editMode}
-          onReorder={reorder}
-          onKeyboardDrag={keyboardDragging}
-          onSelect={select}
-          onRemove={remove}
-          onCopy={copy}
-          onEditRate={editRate}
-        />
-        <AddCurrencyButton onClick={openPicker} />
-      </main>
-      {readyUpdate && <UpdateBanner update={readyUpdate} onInstall={install} />}
-      <div class="relative shrink-0">
-        <Toast toast={toast} />
-        {pastDay && <PastDayChip chip={pastDay} onPick={openDayPicker} onToday={showToday} />}
-        <StatusLine status={model.status} onRefresh={refresh} onPickDay={openDayPicker} />
+    <ScreenTexts.Provider value={texts}>
+      <div
+        data-editing={editMode ? "" : undefined}
+        data-sheet-open={openSheet !== null ? "" : undefined}
+        data-past-day={pastDay ? pastDay.day : undefined}
+        class="flex h-dvh w-full flex-col overflow-hidden bg-zinc-100 md:h-[min(880px,calc(100dvh-3rem))] md:max-w-[420px] md:rounded-[2rem] md:shadow-2xl md:ring-1 md:ring-black/5 dark:bg-zinc-950 md:dark:ring-white/10">
+        <Header editMode={editMode} onHistory={openHistory} onToggleEdit={toggleEdit} onAdd={openPicker} onSettings={openSettings} />
+        <main ref={list} class="min-h-0 flex-1 scroll-pt-1 scroll-pb-2 overflow-y-auto overscroll-contain px-4 pt-1 pb-2">
+          {editMode && (
+            <p class="px-1 pb-2 text-center text-xs text-zinc-500 dark:text-zinc-400">
+              {texts.editHint}
+            </p>
+          )}
+          <CurrencyList
+            rows={model.rows}
+            editing={editMode}
+            onReorder={reorder}
+            onKeyboardDrag={keyboardDragging}
+            onSelect={select}
+            onRemove={remove}
+            onCopy={copy}
+            onEditRate={editRate}
+          />
+          <AddCurrencyButton onClick={openPicker} />
+        </main>
+        {readyUpdate && <UpdateBanner update={readyUpdate} onInstall={install} />}
+        <div class="relative shrink-0">
+          <Toast toast={toast} />
+          {pastDay && <PastDayChip chip={pastDay} onPick={openDayPicker} onToday={showToday} />}
+          <StatusLine status={model.status} onRefresh={refresh} onPickDay={openDayPicker} />
+        </div>
+        <Keypad keys={keys} hideText={texts.hideKeypad} showText={texts.showKeypad} onPress={press} open={state.keypadOpen} onOpenChange={setKeypadOpen} />
+        {openSheet !== null && <SheetView store={store} sheet={openSheet} onClose={close} />}
       </div>
-      <Keypad keys={keys} hideText={texts.hideKeypad} showText={texts.showKeypad} onPress={press} open={state.keypadOpen} onOpenChange={setKeypadOpen} />
-      {openSheet !== null && <SheetView store={store} sheet={openSheet} onClose={close} />}
-    </div>
+    </ScreenTexts.Provider>
   );
 }
 

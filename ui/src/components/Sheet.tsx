@@ -5,6 +5,7 @@ import type { ComponentChildren } from "preact";
 import { ChevronLeft, X } from "lucide-preact";
 import { useEffect, useLayoutEffect, useRef } from "preact/hooks";
 import { holdFocus } from "./sheetFocus";
+import { useScreenTexts } from "../texts";
 
 interface Props {
   title: ComponentChildren;
@@ -17,6 +18,7 @@ interface Props {
 }
 
 export function Sheet({ title, label, onClose, onBack, actions, top, children }: Props) {
+  const texts = useScreenTexts();
   // The handlers of the latest drawing: effects run after paint, so a listener made per drawing
   // would let a second quick Escape reach the back action of a page already left.
   const latest = useRef({ onClose, onBack });
@@ -52,8 +54,8 @@ export function Sheet({ title, label, onClose, onBack, actions, top, children }:
           {onBack && (
             <button
               type="button"
-              aria-label="Back"
-              title="Back"
+              aria-label={texts.back}
+              title={texts.back}
               onClick={onBack}
               class="-ml-2 grid size-8 place-items-center rounded-full text-zinc-600 hover:bg-zinc-200/80 dark:text-zinc-300 dark:hover:bg-zinc-800"
             >
@@ -64,8 +66,8 @@ export function Sheet({ title, label, onClose, onBack, actions, top, children }:
           {actions}
           <button
             type="button"
-            aria-label="Close"
-            title="Close"
+            aria-label={texts.close}
+            title={texts.close}
             onClick={onClose}
             class="grid size-8 shrink-0 place-items-center rounded-full bg-zinc-200/80 text-zinc-600 dark:bg-zinc-800 dark:text-zinc-300"
           >

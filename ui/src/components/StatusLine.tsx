@@ -5,6 +5,7 @@ import { CalendarDays, RotateCw, SaveOff, WifiOff } from "lucide-preact";
 import type { StatusLine as StatusModel } from "../../../web/store";
 import { memo } from "preact/compat";
 import { openLink } from "../bridge";
+import { useScreenTexts } from "../texts";
 
 interface Props {
   status: StatusModel;
@@ -32,6 +33,7 @@ function sameStatus(a: Props, b: Props): boolean {
 
 export const StatusLine = memo(function StatusLine({ status, onRefresh, onPickDay }: Props) {
   const { source, sourceUrl, notice } = status;
+  const texts = useScreenTexts();
   // A narrow window cuts the age rather than the source's name: the text up to the end of the age
   // gives way, " · " and the name stay.
   const ageEnd = status.age === "" ? -1 : status.text.lastIndexOf(status.age);
@@ -54,11 +56,11 @@ export const StatusLine = memo(function StatusLine({ status, onRefresh, onPickDa
           ))}
       </p>
       {onPickDay && (
-        <button type="button" aria-label="Rates of another day" title="Rates of another day" onClick={onPickDay} class="shrink-0 rounded-full p-1 transition-colors hover:bg-zinc-200 dark:hover:bg-zinc-800">
+        <button type="button" aria-label={texts.otherDay} title={texts.otherDay} onClick={onPickDay} class="shrink-0 rounded-full p-1 transition-colors hover:bg-zinc-200 dark:hover:bg-zinc-800">
           <CalendarDays size={14} />
         </button>
       )}
-      <button type="button" aria-label="Refresh rates" title="Refresh rates" onClick={onRefresh} class="shrink-0 rounded-full p-1 transition-colors hover:bg-zinc-200 dark:hover:bg-zinc-800">
+      <button type="button" aria-label={texts.refreshRates} title={texts.refreshRates} onClick={onRefresh} class="shrink-0 rounded-full p-1 transition-colors hover:bg-zinc-200 dark:hover:bg-zinc-800">
         <RotateCw size={14} class={status.loading ? "animate-spin" : ""} />
       </button>
     </div>

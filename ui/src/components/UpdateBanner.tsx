@@ -1,5 +1,6 @@
 // The pill shown when a downloaded update is ready; a click installs it and restarts the program.
 import { Download } from "lucide-preact";
+import { filled, useScreenTexts } from "../texts";
 
 export interface ReadyUpdate {
   version: string;
@@ -7,6 +8,7 @@ export interface ReadyUpdate {
 }
 
 export function UpdateBanner({ update, onInstall }: { update: ReadyUpdate; onInstall: () => void }) {
+  const texts = useScreenTexts();
   return (
     <div data-update class="flex shrink-0 justify-center pt-1">
       <button
@@ -15,7 +17,7 @@ export function UpdateBanner({ update, onInstall }: { update: ReadyUpdate; onIns
         class="flex items-center gap-1.5 rounded-full bg-emerald-500 px-3 py-1 text-xs font-medium text-white shadow-sm transition-colors hover:bg-emerald-600"
       >
         <Download size={14} />
-        {`Version ${update.version} is ready · Restart`}
+        {filled(texts.updateReady, { version: update.version })}
       </button>
     </div>
   );

@@ -8,6 +8,7 @@ import { FlagBadge } from "../components/FlagBadge";
 import { Sheet } from "../components/Sheet";
 import { useStoreState } from "../hooks/useStoreState";
 import { SectionHeading } from "./SectionHeading";
+import { useScreenTexts } from "../texts";
 
 interface Props {
   store: Store;
@@ -16,6 +17,7 @@ interface Props {
 
 export function CurrencyPicker({ store, onClose }: Props) {
   const state = useStoreState(store);
+  const texts = useScreenTexts();
   const [query, setQuery] = useState("");
   const field = useRef<HTMLInputElement>(null);
   useEffect(() => field.current?.focus(), []);
@@ -36,8 +38,8 @@ export function CurrencyPicker({ store, onClose }: Props) {
         type="text"
         value={query}
         onInput={(event) => setQuery(event.currentTarget.value)}
-        placeholder="Search currency or code"
-        aria-label="Search currency or code"
+        placeholder={texts.pickerSearch}
+        aria-label={texts.pickerSearch}
         autocomplete="off"
         autocorrect="off"
         autocapitalize="off"
@@ -49,12 +51,12 @@ export function CurrencyPicker({ store, onClose }: Props) {
   );
 
   return (
-    <Sheet title="Currencies" label="Choose currencies" onClose={onClose} top={search}>
+    <Sheet title={texts.pickerTitle} label={texts.pickerLabel} onClose={onClose} top={search}>
       {sections.map((section) => (
         <section key={section.title}>
           <SectionHeading>{section.title}</SectionHeading>
           {section.rows.length === 0 ? (
-            <p class="px-2 py-6 text-center text-sm text-zinc-500">No currency found</p>
+            <p class="px-2 py-6 text-center text-sm text-zinc-500">{texts.pickerEmpty}</p>
           ) : (
             <ul>
               {section.rows.map((row) => (

@@ -64,12 +64,12 @@ export function HistorySheet({ store, onClose }: Props) {
           : "text-zinc-600 hover:bg-zinc-200/80 dark:text-zinc-300 dark:hover:bg-zinc-800"
       }`}
     >
-      {confirming ? "Clear all?" : "Clear"}
+      {confirming ? model.clearConfirm : model.clear}
     </button>
   );
 
   return (
-    <Sheet title="History" onClose={onClose} actions={clearButton}>
+    <Sheet title={model.title} onClose={onClose} actions={clearButton}>
       {empty ? (
         <div class="flex flex-col items-center gap-2 px-6 py-12 text-center text-sm text-zinc-500 dark:text-zinc-400">
           <History size={32} class="text-zinc-300 dark:text-zinc-600" />
@@ -88,6 +88,7 @@ export function HistorySheet({ store, onClose }: Props) {
                       key={`${item.id}-${item.index}`}
                       item={item}
                       day={day}
+                      deleteLabel={model.deleteLabel}
                       choosing={choosing === item.id}
                       onRestore={() => restore(item, day)}
                       onRestoreAtDay={() => day && restoreAtDay(item, day)}
@@ -98,9 +99,7 @@ export function HistorySheet({ store, onClose }: Props) {
               </ul>
             </section>
           ))}
-          <p class="px-2 pt-3 text-center text-xs text-zinc-500 dark:text-zinc-400">
-            Amounts use the rates at the time. Tap one to use it again with today's rates.
-          </p>
+          <p class="px-2 pt-3 text-center text-xs text-zinc-500 dark:text-zinc-400">{model.footnote}</p>
         </>
       )}
     </Sheet>
@@ -110,13 +109,14 @@ export function HistorySheet({ store, onClose }: Props) {
 interface RowProps {
   item: HistoryItem;
   day: HistoryDay | null;
+  deleteLabel: string;
   choosing: boolean;
   onRestore: () => void;
   onRestoreAtDay: () => void;
   onDelete: () => void;
 }
 
-function HistoryRow({ item, day, choosing, onRestore, onRestoreAtDay, onDelete }: RowProps) {
+function HistoryRow({ item, day, deleteLabel, choosing, onRestore, onRestoreAtDay, onDelete }: RowProps) {
   return (
     <li class="flex flex-wrap items-start gap-1 rounded-xl hover:bg-zinc-200/50 dark:hover:bg-zinc-800" data-id={item.id} data-rates-day={day?.day}>
       <button type="button" onClick={onRestore} class="min-w-0 flex-1 p-2 text-left">
@@ -136,8 +136,8 @@ function HistoryRow({ item, day, choosing, onRestore, onRestoreAtDay, onDelete }
       </button>
       <button
         type="button"
-        aria-label="Delete from history"
-        title="Delete from history"
+        aria-label={deleteLabel}
+        title={deleteLabel}
         onClick={onDelete}
         class="mt-1.5 grid size-8 shrink-0 place-items-center rounded-full text-zinc-400 hover:bg-zinc-300/60 hover:text-zinc-600 dark:hover:bg-zinc-700 dark:hover:text-zinc-200"
       >

@@ -107,7 +107,7 @@ export function RateChart({ store, base, quote, onPickDay }: Props) {
     <section class="mt-5" data-rate-chart aria-label={model.label}>
       <div class="flex items-center justify-between gap-2">
         <h3 class="text-sm font-medium text-zinc-700 dark:text-zinc-300">{model.title}</h3>
-        <div role="radiogroup" aria-label="Period" class="flex gap-1 rounded-lg bg-zinc-200/80 p-0.5 dark:bg-zinc-800">
+        <div role="radiogroup" aria-label={model.rangesLabel} class="flex gap-1 rounded-lg bg-zinc-200/80 p-0.5 dark:bg-zinc-800">
           {model.ranges.map((choice) => (
             <button
               key={choice.range}
@@ -187,7 +187,7 @@ export function RateChart({ store, base, quote, onPickDay }: Props) {
         </svg>
       </div>
       <p aria-live="polite" data-chart-readout class="mt-1 min-h-5 text-sm text-zinc-700 tabular-nums dark:text-zinc-300">
-        {model.loading ? "Loading\u2026" : (model.failure ?? point?.text ?? "")}
+        {model.loading ? model.loadingText : (model.failure ?? point?.text ?? "")}
       </p>
       {point && (
         <button type="button" onClick={() => onPickDay(point.day)} class="mt-1 text-sm font-medium text-emerald-700 hover:underline dark:text-emerald-400" data-chart-pick>

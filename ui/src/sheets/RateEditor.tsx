@@ -40,14 +40,14 @@ export function RateEditor({ store, code, onClose }: Props) {
   const title = (
     <>
       <FlagBadge code={code} flag={view.flag} size="1.75rem" />
-      <span class="truncate">{`${code} rate`}</span>
+      <span class="truncate">{view.label}</span>
     </>
   );
 
   return (
     <Sheet title={title} label={view.label} onClose={onClose}>
       <form class="px-2" onSubmit={save}>
-        <MarketRateLine {...parts} code={code} />
+        <MarketRateLine {...parts} />
         <ModeChoice {...parts} />
         <div class="mt-4">
           {view.mode === "market" && <p class={noteClass}>{view.marketNote}</p>}
@@ -78,7 +78,7 @@ export function RateEditor({ store, code, onClose }: Props) {
             class="mt-3 flex w-full items-center justify-center gap-2 rounded-xl py-2 text-sm font-medium text-zinc-600 hover:bg-zinc-200/80 dark:text-zinc-300 dark:hover:bg-zinc-800"
           >
             <ChartLine size={16} aria-hidden="true" />
-            {`${code} over time`}
+            {view.chartButton}
           </button>
         )}
       </form>

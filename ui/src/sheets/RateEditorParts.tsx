@@ -17,15 +17,15 @@ const inputClass = "min-w-0 flex-1 bg-transparent text-right text-base tabular-n
 export const noteClass = "text-sm text-zinc-600 dark:text-zinc-400";
 const strongClass = "font-medium text-zinc-900 tabular-nums dark:text-zinc-100";
 
-export function MarketRateLine({ view, form, change, code }: PartProps & { code: string }) {
+export function MarketRateLine({ view, form, change }: PartProps) {
   return (
     <p class={noteClass}>
-      {`Market rate: 1 ${code} = `}
+      {view.marketLead}
       <span class={strongClass}>{view.marketRate}</span>{" "}
       {/* Without the platform's own look, so a small chevron says that it opens. */}
       <span class="relative inline-flex items-center">
         <select
-          aria-label="Compare with"
+          aria-label={view.compareLabel}
           value={view.per}
           onChange={(event) => change(() => form.setComparison(event.currentTarget.value))}
           class="appearance-none rounded-md bg-zinc-200/80 py-0.5 pr-5 pl-1.5 font-medium text-zinc-900 dark:bg-zinc-800 dark:text-zinc-100"
@@ -54,7 +54,7 @@ export function ModeChoice({ view, form, change }: PartProps) {
     buttons.current[next]?.focus();
   };
   return (
-    <div role="radiogroup" aria-label="Which rate to use" class="mt-4 grid grid-cols-3 gap-1 rounded-xl bg-zinc-200/80 p-1 dark:bg-zinc-800">
+    <div role="radiogroup" aria-label={view.modesLabel} class="mt-4 grid grid-cols-3 gap-1 rounded-xl bg-zinc-200/80 p-1 dark:bg-zinc-800">
       {view.modes.map((choice, index) => (
         <button
           key={choice.mode}
@@ -83,9 +83,9 @@ export function FeeField({ view, form, change }: PartProps) {
   return (
     <>
       <label class={fieldClass}>
-        <span class="text-sm text-zinc-500">Fee</span>
+        <span class="text-sm text-zinc-500">{view.feeLabel}</span>
         <input
-          aria-label="Fee in percent"
+          aria-label={view.feeInputLabel}
           inputMode="decimal"
           autocomplete="off"
           value={view.feeText}
@@ -127,7 +127,7 @@ export function OwnRateField({ view, form, change }: PartProps) {
   return (
     <>
       <div class="flex items-center gap-2">
-        <span class="shrink-0 font-medium">{`1 ${view.rateFrom} =`}</span>
+        <span class="shrink-0 font-medium">{view.rateLead}</span>
         <label class={`min-w-0 flex-1 ${fieldClass}`}>
           <input
             aria-label={view.rateInputLabel}
@@ -141,8 +141,8 @@ export function OwnRateField({ view, form, change }: PartProps) {
         </label>
         <button
           type="button"
-          aria-label="Enter it the other way round"
-          title="Enter it the other way round"
+          aria-label={view.flipLabel}
+          title={view.flipLabel}
           onClick={() => change(() => form.flip())}
           class="grid size-10 shrink-0 place-items-center rounded-full bg-zinc-200/80 text-zinc-600 dark:bg-zinc-800 dark:text-zinc-300"
         >

@@ -1,5 +1,5 @@
 // Settings: the two preferences, a note on the rates, the maker's pages and the licences page.
-// Every text that depends on the state is the core's; the links open in the user's browser.
+// Every text is the settings model's; the links open in the user's browser.
 import { useMemo, useState } from "preact/hooks";
 import type { Store } from "../../../web/store";
 import { openLink } from "../bridge";
@@ -28,29 +28,29 @@ export function SettingsSheet({ store, onClose }: Props) {
 
   if (page === "licenses") {
     return (
-      <Sheet title="Open-source licences" onBack={() => setPage("main")} onClose={onClose}>
-        <LicenceText />
+      <Sheet title={model.licences} onBack={() => setPage("main")} onClose={onClose}>
+        <LicenceText loadingText={model.licencesLoading} failedText={model.licencesFailed} />
       </Sheet>
     );
   }
   return (
-    <Sheet title="Settings" onClose={onClose}>
-      <SectionHeading>Preferences</SectionHeading>
+    <Sheet title={model.title} onClose={onClose}>
+      <SectionHeading>{model.preferences}</SectionHeading>
       {offersHaptics && (
-        <SwitchRow label="Haptic feedback" hint={model.hapticsHint} on={model.haptics} onChange={(on) => store.setHaptics(on)} />
+        <SwitchRow label={model.hapticsLabel} hint={model.hapticsHint} on={model.haptics} onChange={(on) => store.setHaptics(on)} />
       )}
       <SwitchRow
-        label="Keep calculation history"
+        label={model.keepHistoryLabel}
         hint={model.keepHistoryHint}
         on={model.keepHistory}
         onChange={(on) => store.setKeepHistory(on)}
       />
-      <SectionHeading>Exchange rates</SectionHeading>
+      <SectionHeading>{model.ratesHeading}</SectionHeading>
       <p class="px-2 pb-1 text-sm text-zinc-600 dark:text-zinc-400">{model.ratesText}</p>
-      <SectionHeading>About</SectionHeading>
-      <LinkRow text="Privacy policy" external onClick={() => openLink(model.site.privacyUrl)} />
-      <LinkRow text="Contact and support" external onClick={() => openLink(model.site.contactUrl)} />
-      <LinkRow text="Open-source licences" onClick={() => setPage("licenses")} />
+      <SectionHeading>{model.aboutHeading}</SectionHeading>
+      <LinkRow text={model.privacyLink} external onClick={() => openLink(model.site.privacyUrl)} />
+      <LinkRow text={model.contactLink} external onClick={() => openLink(model.site.contactUrl)} />
+      <LinkRow text={model.licences} onClick={() => setPage("licenses")} />
       <p class="px-2 pt-4 text-center text-xs text-zinc-500 dark:text-zinc-400">
         {model.footerText}
         <button type="button" onClick={() => openLink(model.site.productUrl)} class="underline-offset-2 hover:underline">

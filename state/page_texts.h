@@ -1,0 +1,49 @@
+// The texts of the main screen and the chrome around the sheets that depend on nothing in the state:
+// the header's and rows' button names, the keypad's handle, the status line's buttons, the update
+// banner, a sheet's back and close buttons, the currency picker's title, field and empty result.
+// Texts made from the state come with the view model that shows them; the page holds none of either.
+// A text with a blank names it in braces ("Remove {code}"), so a translation may put it anywhere.
+#pragma once
+
+#include <string>
+
+namespace cambrel {
+
+struct MainScreenTexts {
+  std::string editHint;       // above the list in edit mode
+  std::string installFailed;  // the toast when a downloaded update does not install
+  std::string hideKeypad;     // the handle above the keys, as its label and tooltip
+  std::string showKeypad;     // the bar that stands for the keys while they are hidden
+  std::string appName;        // beside the logo
+  std::string history;        // the header's buttons
+  std::string editList;
+  std::string doneEditing;
+  std::string addCurrency;  // also the dashed button under the rows
+  std::string settings;
+  std::string removeRow;   // "Remove {code}", the row's button in edit mode
+  std::string reorderRow;  // "Reorder {code}", its grip
+  std::string refreshRates;
+  std::string otherDay;     // the status line's calendar button
+  std::string updateReady;  // "Version {version} is ready · Restart"
+  std::string back;         // a sheet's buttons
+  std::string close;
+  std::string pickerTitle;
+  std::string pickerLabel;  // the picker's accessible name
+  std::string pickerSearch;
+  std::string pickerEmpty;  // a section without rows
+};
+const MainScreenTexts& mainScreenTexts();
+
+// The members the page sees, in its order: web/js_values.h reads them from here.
+template <class F>
+void fields(const MainScreenTexts& t, F&& f) {
+  f("editHint", t.editHint), f("installFailed", t.installFailed), f("hideKeypad", t.hideKeypad),
+      f("showKeypad", t.showKeypad), f("appName", t.appName), f("history", t.history), f("editList", t.editList),
+      f("doneEditing", t.doneEditing), f("addCurrency", t.addCurrency), f("settings", t.settings),
+      f("removeRow", t.removeRow), f("reorderRow", t.reorderRow), f("refreshRates", t.refreshRates),
+      f("otherDay", t.otherDay), f("updateReady", t.updateReady), f("back", t.back), f("close", t.close),
+      f("pickerTitle", t.pickerTitle), f("pickerLabel", t.pickerLabel), f("pickerSearch", t.pickerSearch),
+      f("pickerEmpty", t.pickerEmpty);
+}
+
+}  // namespace cambrel
