@@ -12,6 +12,7 @@
 #include "services/icu_locale.h"
 #include "tests/support/cases.h"
 #include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -127,15 +128,11 @@ std::map<std::string, std::string> snapshot(const fs::path& data, const fs::path
 class CommandLineCases : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/cambrel-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     fs::create_directories(root_ / "home");
     fs::create_directories(root_ / "data");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
-  fs::path root_;
+  testing::ScratchFolder root_{"cambrel-cli"};
 };
 
 TEST_F(CommandLineCases, TheExecutableAnswersEveryCase) {
@@ -172,7 +169,7 @@ TEST_F(CommandLineCases, TheExecutableAnswersEveryCase) {
     }
     const auto before = snapshot(root_ / "data", root_ / "home");
 
-    const ProgramRun run = runProgram(c["args"].get<std::vector<std::string>>(), env, root_, c.value("fullDisk", false));
+    const ProgramRun run = runProgram(c["args"].get<std::vector<std::string>>(), env, root_.path(), c.value("fullDisk", false));
 
     EXPECT_EQ(run.status, c["status"].get<int>());
     EXPECT_EQ(run.out, expand(c.value("stdout", ""), now));

@@ -7,7 +7,7 @@
 #include "rates/timestamp.h"
 #include "relay/backfill.h"
 #include "tests/support/files.h"
-#include "tests/support/https_server.h"
+#include "tests/support/served_ecb_history.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -39,29 +39,16 @@ class PastDays : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    root_ = new fs::path(fs::temp_directory_path() / ("cambrel-cli-relay-" + std::to_string(::getpid())));
-    fs::create_directories(*root_ / "upstream");
-    std::ofstream(*root_ / "upstream/hist.xml")
-        << testing::readFile(fs::path(CAMBREL_SOURCE_DIR) / "relay/testdata/ecb-history.xml");
-    server_ = new testing::TestHttpsServer(*root_);
+    root_ = testing::servedEcbHistory("cambrel-cli-relay", "upstream/hist.xml");
     relay::RelayConfig config;
-    relay::SourceConfig ecb;
-    ecb.name = "European Central Bank";
-    ecb.kind = relay::SourceKind::EcbXml;
-    ecb.url = server_->url("/files/upstream/daily.xml");
-    ecb.historyUrl = server_->url("/files/upstream/hist.xml");
-    config.sources = {ecb};
-    config.caBundle = server_->caBundle();
+    config.sources = {testing::ecbSource(*root_, "upstream/hist.xml")};
+    config.caBundle = root_->caBundle();
     if (!relay::runBackfill(config, *root_ / "relay", std::nullopt, [] { return kNow; }).ok) std::abort();
   }
-  static void TearDownTestSuite() {
-    delete server_;
-    fs::remove_all(*root_);
-    delete root_;
-  }
+  static void TearDownTestSuite() { root_.reset(); }
   void SetUp() override {
     cache_ = *root_ / ("cache-" + std::to_string(++runs_));
-    address_ = server_->url("/files/relay");
+    address_ = root_->url("/files/relay");
   }
 
   Answer run(std::vector<std::string> args) {
@@ -71,23 +58,19 @@ class PastDays : public ::testing::Test {
     environment.nowMs = kNow;
     environment.ratesAddress = address_;
     environment.cacheFolder = cache_;
-    environment.caBundle = server_->caBundle();
+    environment.caBundle = root_->caBundle();
     std::ostringstream out, err;
     const int status = runCommandLine(args, environment, out, err);
     return {status, out.str(), err.str()};
   }
 
   static constexpr std::int64_t kNow = 1673337600000 + 8 * 3600000;  // 2023-01-10T08:00Z
-  static fs::path* root_;
-  static testing::TestHttpsServer* server_;
-  static int runs_;
+  static inline std::unique_ptr<testing::ServedFolder> root_;
+  static inline int runs_ = 0;
   fs::path cache_;
   std::string address_;
 };
 
-fs::path* PastDays::root_ = nullptr;
-testing::TestHttpsServer* PastDays::server_ = nullptr;
-int PastDays::runs_ = 0;
 
 // 84.50 EUR on 4 January 2023 at the ECB's 1.0599 USD and 139.79 JPY per EUR.
 const char* kCalcOnTheFourth =
@@ -182,10 +165,10 @@ TEST_F(PastDays, SeriesOfACodeInTheActiveCurrency) {
 
 // The same folder served by the relay's own server over HTTPS answers the same.
 TEST_F(PastDays, AnswersFromTheRelaysOwnServer) {
-  const fs::path certs = fs::path(server_->caBundle()).parent_path();
+  const fs::path certs = fs::path(root_->caBundle()).parent_path();
   const fs::path config = *root_ / "serve.json";
-  std::ofstream(config) << R"({"sources":[{"name":"a","kind":"ecb-xml","url":")" + server_->url("/files/none.xml") +
-                               R"(","timeoutMs":500}],"caBundle":")" + server_->caBundle() + "\"}";
+  std::ofstream(config) << R"({"sources":[{"name":"a","kind":"ecb-xml","url":")" + root_->url("/files/none.xml") +
+                               R"(","timeoutMs":500}],"caBundle":")" + root_->caBundle() + "\"}";
   int output[2];
   ASSERT_EQ(::pipe(output), 0);
   const pid_t pid = ::fork();

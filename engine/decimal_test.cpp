@@ -15,25 +15,22 @@ Decimal parse(const nlohmann::ordered_json& text) {
   return d.value_or(Decimal());
 }
 
+// A result as the tables write what they want: its fixed notation, or null where there is none.
+nlohmann::ordered_json fixedOrNull(const std::optional<Decimal>& d) {
+  return d ? nlohmann::ordered_json(d->toFixed()) : nlohmann::ordered_json(nullptr);
+}
+
 TEST(Decimal, FromTextAcceptsTheNumberSyntaxOnly) {
   for (const auto& c : kCases["fromText"]) {
     SCOPED_TRACE(c["in"].dump());
-    auto d = Decimal::fromText(c["in"].get<std::string>());
-    if (c["want"].is_null()) {
-      EXPECT_FALSE(d.has_value());
-    } else {
-      ASSERT_TRUE(d.has_value());
-      EXPECT_EQ(d->toFixed(), c["want"].get<std::string>());
-    }
+    EXPECT_EQ(fixedOrNull(Decimal::fromText(c["in"].get<std::string>())), c["want"]);
   }
 }
 
 TEST(Decimal, FromDoubleTakesTheShortestRoundTripNumeral) {
   for (const auto& c : kCases["fromDouble"]) {
     SCOPED_TRACE(c["in"].dump());
-    auto d = Decimal::fromDouble(c["in"].get<double>());
-    ASSERT_TRUE(d.has_value());
-    EXPECT_EQ(d->toFixed(), c["want"].get<std::string>());
+    EXPECT_EQ(fixedOrNull(Decimal::fromDouble(c["in"].get<double>())), c["want"]);
   }
   EXPECT_FALSE(Decimal::fromDouble(std::numeric_limits<double>::infinity()).has_value());
   EXPECT_FALSE(Decimal::fromDouble(std::numeric_limits<double>::quiet_NaN()).has_value());
@@ -54,12 +51,7 @@ TEST(Decimal, ArithmeticIsExactAndDivisionKeepsTwentyPlaces) {
     if (op == "minus") got = a.minus(b);
     if (op == "times") got = a.times(b);
     if (op == "div") got = a.div(b);
-    if (c["want"].is_null()) {
-      EXPECT_FALSE(got.has_value());
-    } else {
-      ASSERT_TRUE(got.has_value());
-      EXPECT_EQ(got->toFixed(), c["want"].get<std::string>());
-    }
+    EXPECT_EQ(fixedOrNull(got), c["want"]);
   }
 }
 

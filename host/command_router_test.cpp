@@ -2,13 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace cambrel::host {
 namespace {
 
-using cambrel::host::CommandReply;
-using cambrel::host::CommandRouter;
-using cambrel::host::InvokeKey;
-using cambrel::host::InvokeRequest;
-using cambrel::host::PermissionTable;
 using nlohmann::json;
 
 constexpr std::string_view kKey = "00112233445566778899aabbccddeeff";
@@ -97,3 +93,4 @@ TEST(MatchesPattern, StarMatchesAnyRest) {
 }
 
 }  // namespace
+}  // namespace cambrel::host

@@ -1,28 +1,23 @@
 #include "host/page_policy.h"
 
+#include "tests/support/text_cases.h"
+
 #include <gtest/gtest.h>
 
+namespace cambrel::host {
 namespace {
 
-using cambrel::host::PagePolicy;
-using cambrel::host::responsePolicy;
-using cambrel::host::ResponseSources;
-
 TEST(PagePolicy, ParsesAndWritesBackInOrder) {
-  struct Case {
-    std::string_view in, want;
-  } cases[] = {
+  const testing::TextCase cases[] = {
       {"default-src 'self'", "default-src 'self'"},
       {"  default-src   'self' ;img-src 'self'  data: ; ", "default-src 'self'; img-src 'self' data:"},
       {"Connect-Src 'self' ipc:", "connect-src 'self' ipc:"},
       {"upgrade-insecure-requests; default-src 'none'", "upgrade-insecure-requests; default-src 'none'"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.in));
-    auto p = PagePolicy::parse(c.in);
-    ASSERT_TRUE(p.ok()) << p.error().message;
-    EXPECT_EQ(p->text(), c.want);
-  }
+  testing::expectEachGives(cases, [](std::string_view in) {
+    const auto p = PagePolicy::parse(in);
+    return p.ok() ? p->text() : "refused: " + p.error().message;
+  });
 }
 
 TEST(PagePolicy, RefusesPoliciesThatWouldReadDifferently) {
@@ -62,3 +57,4 @@ TEST(PagePolicy, ClosesBaseObjectAndFormTargetsUnlessNamed) {
 }
 
 }  // namespace
+}  // namespace cambrel::host

@@ -17,6 +17,13 @@ using nlohmann::json;
 
 using cambrel::host::testing::FakePlatform;
 
+// A command's arguments and its answer: done, or refused with `error`.
+struct ArgsCase {
+  json args;
+  bool ok;
+  std::string error;
+};
+
 TEST(OpenerScope, OnlyWebMailAndPhoneAddresses) {
   struct Case {
     std::string_view url;
@@ -35,11 +42,7 @@ TEST(OpenerScope, OnlyWebMailAndPhoneAddresses) {
 }
 
 TEST(OpenUrl, HandsAddressesInScopeToTheDesktopAndNothingElse) {
-  struct Case {
-    json args;
-    bool ok;
-    std::string error;
-  } cases[] = {
+  const ArgsCase cases[] = {
       {{{"url", "https://example.com/"}}, true, ""},
       {{{"url", "mailto:a@example.com"}, {"with", nullptr}}, true, ""},
       {{{"url", "file:///etc/passwd"}}, false, "Not allowed to open url file:///etc/passwd"},
@@ -49,7 +52,7 @@ TEST(OpenUrl, HandsAddressesInScopeToTheDesktopAndNothingElse) {
       {json::object(), false, "invalid args `url` for command `open_url`: expected a text"},
       {json::array(), false, "invalid args `url` for command `open_url`: expected a text"},
   };
-  for (const Case& c : cases) {
+  for (const ArgsCase& c : cases) {
     SCOPED_TRACE(c.args.dump());
     FakePlatform platform;
     cambrel::host::OpenerPace pace;
@@ -106,34 +109,22 @@ TEST(OpenUrl, OpensAtMostOneAddressASecond) {
 }
 
 TEST(ClipboardWrite, WritesPlainTextOfBoundedSize) {
-  struct Case {
-    json args;
-    bool ok;
-    std::string error;
-  } cases[] = {
+  std::vector<ArgsCase> cases = {
       {{{"text", "111.66"}}, true, ""},
       {{{"text", "-0.01"}}, true, ""},
       {{{"text", "157494"}}, true, ""},
       {{{"text", std::string(cambrel::host::kMaxClipboardText, '9')}}, true, ""},
-      // What a paste into a terminal could run: escapes, line ends, anything that is not an amount.
-      {{{"text", ""}}, false, "Only an amount can be copied"},
-      {{{"text", "12\x1b[201~rm -rf ~\r"}}, false, "Only an amount can be copied"},
-      {{{"text", "5\r"}}, false, "Only an amount can be copied"},
-      {{{"text", "5\n"}}, false, "Only an amount can be copied"},
-      {{{"text", "1,234.50"}}, false, "Only an amount can be copied"},
-      {{{"text", "1e5"}}, false, "Only an amount can be copied"},
-      {{{"text", "-"}}, false, "Only an amount can be copied"},
-      {{{"text", "1."}}, false, "Only an amount can be copied"},
-      {{{"text", ".5"}}, false, "Only an amount can be copied"},
-      {{{"text", "1.2.3"}}, false, "Only an amount can be copied"},
-      {{{"text", "--1"}}, false, "Only an amount can be copied"},
-      {{{"text", "\xd9\xa1"}}, false, "Only an amount can be copied"},
       {{{"text", std::string(cambrel::host::kMaxClipboardText + 1, '9')}}, false, "The text is too long for the clipboard"},
       {{{"text", 5}}, false, "invalid args `text` for command `write_text`: expected a text"},
       {json::object(), false, "invalid args `text` for command `write_text`: expected a text"},
       {json("5"), false, "invalid args `text` for command `write_text`: expected a text"},
   };
-  for (const Case& c : cases) {
+  // What a paste into a terminal could run: escapes, line ends, anything that is not an amount.
+  for (const char* text : {"", "12\x1b[201~rm -rf ~\r", "5\r", "5\n", "1,234.50", "1e5", "-", "1.", ".5", "1.2.3", "--1",
+                           "\xd9\xa1"}) {
+    cases.push_back({{{"text", text}}, false, "Only an amount can be copied"});
+  }
+  for (const ArgsCase& c : cases) {
     SCOPED_TRACE(c.args.dump().substr(0, 40));
     FakePlatform platform;
     const CommandReply r = cambrel::host::writeClipboardText(c.args, platform);

@@ -1,5 +1,7 @@
 #include "host/resolve_asset.h"
 
+#include "tests/support/text_cases.h"
+
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -8,15 +10,8 @@
 
 namespace cambrel::host {
 const AssetTable& testSite();
-}
 
 namespace {
-
-using cambrel::host::AssetResponse;
-using cambrel::host::AssetTable;
-using cambrel::host::PagePolicy;
-using cambrel::host::resolveAsset;
-using cambrel::host::testSite;
 
 std::string readSiteFile(const std::string& key) {
   std::ifstream in(std::string(CAMBREL_TEST_SITE) + key, std::ios::binary);
@@ -154,9 +149,7 @@ TEST(ResolveAsset, TheGeneratedTableHashesEveryScriptAndFindsEveryKey) {
 }
 
 TEST(DecodeAssetPath, DecodesOnceAndTrimsOneSlashEachEnd) {
-  struct Case {
-    std::string_view in, want;
-  } cases[] = {
+  const testing::TextCase cases[] = {
       {"", "index.html"},
       {"/", "index.html"},
       {"//", ""},
@@ -175,14 +168,10 @@ TEST(DecodeAssetPath, DecodesOnceAndTrimsOneSlashEachEnd) {
       {"/%F0%9F%98%80", "\xF0\x9F\x98\x80"},
       {"/%C0%AF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.in));
-    EXPECT_EQ(cambrel::host::decodeAssetPath(c.in), c.want);
-  }
+  testing::expectEachGives(cases, decodeAssetPath);
 }
 
 TEST(ContentType, FallsBackToLeadingBytesThenOctetStream) {
-  using cambrel::host::contentTypeFor;
   EXPECT_EQ(contentTypeFor("/INDEX.HTML", ""), "text/html");
   EXPECT_EQ(contentTypeFor("/fonts/inter.woff2", ""), "font/woff2");
   EXPECT_EQ(contentTypeFor("/a.dat", "\x89PNG\r\n\x1A\nrest"), "image/png");
@@ -191,3 +180,4 @@ TEST(ContentType, FallsBackToLeadingBytesThenOctetStream) {
 }
 
 }  // namespace
+}  // namespace cambrel::host

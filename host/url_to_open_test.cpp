@@ -1,14 +1,17 @@
 #include "host/url_to_open.h"
 
+#include "tests/support/text_cases.h"
+
 #include <gtest/gtest.h>
 
+namespace cambrel::host {
 namespace {
 
-using cambrel::host::kMaxOpenUrlLength;
-using cambrel::host::urlToOpen;
+constexpr std::string_view kControl = "refused: Not allowed to open url: it holds control characters";
+constexpr std::string_view kMalformed =
+    "refused: Not allowed to open url: it is not an absolute http, https, mailto or tel address";
 
-constexpr std::string_view kControl = "Not allowed to open url: it holds control characters";
-constexpr std::string_view kMalformed = "Not allowed to open url: it is not an absolute http, https, mailto or tel address";
+std::string opened(std::string_view url) { return testing::givenOrRefused(urlToOpen(url)); }
 
 TEST(UrlToOpen, OpensWellFormedAddressesOfTheFourSchemesAsTheyAre) {
   for (std::string_view url : {
@@ -25,10 +28,7 @@ TEST(UrlToOpen, OpensWellFormedAddressesOfTheFourSchemesAsTheyAre) {
            "mailto:someone@example.com",
            "mailto:a@example.com,b@example.com",
        }) {
-    SCOPED_TRACE(std::string(url));
-    const auto r = urlToOpen(url);
-    ASSERT_TRUE(r.ok()) << r.error().message;
-    EXPECT_EQ(*r, url);
+    EXPECT_EQ(opened(url), url);
   }
 }
 
@@ -48,10 +48,7 @@ TEST(UrlToOpen, RefusesControlCharactersAnywhere) {
            "mailto:a@example.com?subject=\n"s,
            "tel:+1\x00"s,
        }) {
-    SCOPED_TRACE(::testing::PrintToString(url));
-    const auto r = urlToOpen(url);
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().message, kControl);
+    EXPECT_EQ(opened(url), kControl) << ::testing::PrintToString(url);
   }
 }
 
@@ -84,27 +81,19 @@ TEST(UrlToOpen, RefusesWhatDoesNotParseAsAnAbsoluteAddress) {
            "mailto:a b@example.com",
            "mailto:a@example.com?subject=a b",
        }) {
-    SCOPED_TRACE(std::string(url));
-    const auto r = urlToOpen(url);
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().message, kMalformed);
+    EXPECT_EQ(opened(url), kMalformed) << url;
   }
 }
 
 TEST(UrlToOpen, OutsideTheScopeKeepsTheOpenersRefusal) {
   for (std::string_view url : {"file:///etc/passwd", "javascript:alert(1)", "HTTPS://example.com", "\nhttps://a.example",
                                "", "https:example.com", "smb://host/share"}) {
-    SCOPED_TRACE(std::string(url));
-    const auto r = urlToOpen(url);
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().message, "Not allowed to open url " + std::string(url));
+    EXPECT_EQ(opened(url), "refused: Not allowed to open url " + std::string(url));
   }
 }
 
 TEST(UrlToOpen, MailLinksKeepOnlySubjectBodyAndCc) {
-  struct Case {
-    std::string_view in, want;
-  } cases[] = {
+  const testing::TextCase cases[] = {
       {"mailto:a@example.com?attach=/etc/passwd", "mailto:a@example.com"},
       {"mailto:a@example.com?subject=Hi&attach=%2Fetc%2Fpasswd&body=Text%0D%0Amore&cc=b@example.com",
        "mailto:a@example.com?subject=Hi&body=Text%0D%0Amore&cc=b@example.com"},
@@ -120,21 +109,15 @@ TEST(UrlToOpen, MailLinksKeepOnlySubjectBodyAndCc) {
       {"mailto:a@example.com?subject=a%26attach%3D%2Fetc%2Fpasswd", "mailto:a@example.com?subject=a%26attach%3D%2Fetc%2Fpasswd"},
       {"mailto:a@example.com?subject=x=y", "mailto:a@example.com?subject=x=y"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.in));
-    const auto r = urlToOpen(c.in);
-    ASSERT_TRUE(r.ok()) << r.error().message;
-    EXPECT_EQ(*r, c.want);
-  }
+  testing::expectEachGives(cases, opened);
 }
 
 TEST(UrlToOpen, LimitsTheLength) {
   const std::string base = "https://example.com/";
   const std::string longest = base + std::string(kMaxOpenUrlLength - base.size(), 'a');
-  EXPECT_TRUE(urlToOpen(longest).ok());
-  const auto r = urlToOpen(longest + "a");
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().message, "Not allowed to open url: longer than 8192 characters");
+  EXPECT_EQ(opened(longest), longest);
+  EXPECT_EQ(opened(longest + "a"), "refused: Not allowed to open url: longer than 8192 characters");
 }
 
 }  // namespace
+}  // namespace cambrel::host

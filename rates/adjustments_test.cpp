@@ -4,6 +4,7 @@
 #include "rates/conversion.h"
 #include "tests/support/icu_cases.h"
 #include "tests/support/cases.h"
+#include "tests/support/rates_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 const auto kCases = testing::loadCases("adjustments.json");
-
-RatesMap tableOf(const Json& rates) {
-  std::vector<std::pair<std::string, double>> pairs;
-  for (const auto& [code, rate] : rates.items()) pairs.emplace_back(code, rate.get<double>());
-  return RatesMap(pairs);
-}
 
 AdjustmentMap adjustmentsOf(const Json& object) {
   AdjustmentMap out;
@@ -29,7 +24,7 @@ TEST(EffectiveRates, Cases) {
   auto& locale = testing::icuLocale("en");
   for (const auto& c : kCases["effectiveRates"]) {
     SCOPED_TRACE(c["name"].get<std::string>());
-    const RatesMap market = c.contains("market") ? tableOf(c["market"]) : *builtInRates()->rates;
+    const RatesMap market = c.contains("market") ? testing::ratesTableOf(c["market"]) : *builtInRates()->rates;
     const RatesMap got = effectiveRates(market, adjustmentsOf(c["adjustments"]));
     ASSERT_EQ(got.size(), market.size());
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got.entries()[i].code, market.entries()[i].code);

@@ -3,6 +3,7 @@
 #include "rates/built_in_rates.h"
 #include "tests/support/icu_cases.h"
 #include "tests/support/cases.h"
+#include "tests/support/rates_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 const auto kCases = testing::loadCases("catalogue.json");
-
-RatesMap tableOf(const Json& rates) {
-  std::vector<std::pair<std::string, double>> pairs;
-  for (const auto& [code, rate] : rates.items()) pairs.emplace_back(code, rate.get<double>());
-  return RatesMap(pairs);
-}
 
 IcuLocaleService& en() { return testing::icuLocale("en"); }
 
@@ -43,14 +38,14 @@ TEST(Catalogue, SelectableCurrenciesOfOtherTables) {
     SCOPED_TRACE(c.dump());
     std::vector<CurrencyEntry> want;
     for (const auto& pair : c["want"]) want.push_back(CurrencyEntry{pair[0], pair[1]});
-    EXPECT_EQ(selectableCurrencies(tableOf(c["rates"]), en()), want);
+    EXPECT_EQ(selectableCurrencies(testing::ratesTableOf(c["rates"]), en()), want);
   }
 }
 
 TEST(Catalogue, PopularSectionFollowsTheTable) {
   for (const auto& c : kCases["popular"]) {
     SCOPED_TRACE(c.dump());
-    const RatesMap table = c.contains("rates") ? tableOf(c["rates"]) : *builtInRates()->rates;
+    const RatesMap table = c.contains("rates") ? testing::ratesTableOf(c["rates"]) : *builtInRates()->rates;
     const auto list = selectableCurrencies(table, en());
     std::vector<std::string> popular;
     for (std::string_view code : popularCurrencies) {
@@ -100,7 +95,7 @@ TEST(Catalogue, LocalCurrencyOfTheBuiltInTable) {
 TEST(Catalogue, LocalCurrencyOfOtherTables) {
   for (const auto& c : kCases["localCurrencyOfTable"]) {
     SCOPED_TRACE(c.dump());
-    const auto got = localCurrency(tableOf(c["rates"]), c["tag"].get<std::string>(), en());
+    const auto got = localCurrency(testing::ratesTableOf(c["rates"]), c["tag"].get<std::string>(), en());
     if (c["want"].is_null()) {
       EXPECT_FALSE(got.has_value());
     } else {

@@ -3,6 +3,7 @@
 #include "rates/built_in_rates.h"
 #include "tests/support/icu_cases.h"
 #include "tests/support/cases.h"
+#include "tests/support/rates_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,6 @@ using Json = nlohmann::ordered_json;
 const auto kCases = testing::loadCases("rates.json");
 
 Decimal amount(const Json& text) { return Decimal::fromText(text.get<std::string>()).value(); }
-
-RatesMap tableOf(const Json& rates) {
-  std::vector<std::pair<std::string, double>> pairs;
-  for (const auto& [code, rate] : rates.items()) pairs.emplace_back(code, rate.get<double>());
-  return RatesMap(pairs);
-}
 
 TEST(Convert, BuiltInTable) {
   auto& locale = testing::icuLocale("en");
@@ -39,7 +34,7 @@ TEST(Convert, BuiltInTable) {
 TEST(Convert, MissingOrZeroRatesComeFirst) {
   for (const auto& c : kCases["convertWithTable"]) {
     SCOPED_TRACE(c.dump());
-    const auto got = convert(amount(c["amount"]), c["from"].get<std::string>(), c["to"].get<std::string>(), tableOf(c["rates"]));
+    const auto got = convert(amount(c["amount"]), c["from"].get<std::string>(), c["to"].get<std::string>(), testing::ratesTableOf(c["rates"]));
     if (c["want"].is_null()) {
       EXPECT_FALSE(got.has_value());
     } else {
@@ -73,7 +68,7 @@ TEST(Conversion, TheResultsOfConvert) {
   for (const auto& c : kCases["convertWithTable"]) {
     SCOPED_TRACE(c.dump());
     std::vector<std::string> codes{c["to"].get<std::string>(), c["from"].get<std::string>(), "USD", "NONE"};
-    same(amount(c["amount"]), c["from"].get<std::string>(), codes, tableOf(c["rates"]));
+    same(amount(c["amount"]), c["from"].get<std::string>(), codes, testing::ratesTableOf(c["rates"]));
   }
   const RatesMap& table = *builtInRates()->rates;
   std::vector<std::string> codes;

@@ -9,7 +9,8 @@
 #include "relay/publish.h"
 #include "tests/support/ecb_history_fixture.h"
 #include "tests/support/files.h"
-#include "tests/support/https_server.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/served_ecb_history.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -31,8 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;  // path under the folder → bytes
-
-void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // Every file under `dir` but the lock.
 Files snapshot(const fs::path& dir) {
@@ -58,36 +57,20 @@ class Backfill : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    upstream_ = new fs::path(fs::temp_directory_path() / ("cambrel-history-upstream-" + std::to_string(::getpid())));
-    fs::create_directories(*upstream_);
-    writeText(*upstream_ / "hist.xml", testing::readFile(fs::path(CAMBREL_RELAY_TESTDATA) / "ecb-history.xml"));
-    server_ = new testing::TestHttpsServer(*upstream_);
+    upstream_ = testing::servedEcbHistory("cambrel-history-upstream", "hist.xml");
   }
-  static void TearDownTestSuite() {
-    delete server_;
-    fs::remove_all(*upstream_);
-    delete upstream_;
-  }
-  void SetUp() override {
-    out_ = fs::temp_directory_path() / ("cambrel-history-" + std::to_string(::getpid()));
-    fs::remove_all(out_);
-  }
-  void TearDown() override { fs::remove_all(out_); }
+  static void TearDownTestSuite() { upstream_.reset(); }
 
   static RelayConfig config(const std::string& file = "hist.xml") {
     RelayConfig c;
-    SourceConfig ecb;
-    ecb.name = "European Central Bank";
-    ecb.kind = SourceKind::EcbXml;
-    ecb.url = server_->url("/files/daily.xml");
-    ecb.historyUrl = server_->url("/files/" + file);
+    SourceConfig ecb = testing::ecbSource(*upstream_, file);
     ecb.homepage = "https://www.ecb.europa.eu";
     SourceConfig other;
     other.name = "Exchange Rate API";
     other.kind = SourceKind::UsdJson;
-    other.url = server_->url("/files/usd.json");
+    other.url = upstream_->url("/files/usd.json");
     c.sources = {ecb, other};
-    c.caBundle = server_->caBundle();
+    c.caBundle = upstream_->caBundle();
     return c;
   }
   BackfillReport backfill(const char* now, std::optional<std::int64_t> from = std::nullopt) {
@@ -95,13 +78,10 @@ class Backfill : public ::testing::Test {
   }
   std::string read(const std::string& path) { return testing::readFile(out_ / path); }
 
-  static fs::path* upstream_;
-  static testing::TestHttpsServer* server_;
-  fs::path out_;
+  static inline std::unique_ptr<testing::ServedFolder> upstream_;
+  testing::ScratchFolder scratch_{"cambrel-history"};
+  const fs::path out_ = scratch_ / "out";
 };
-
-fs::path* Backfill::upstream_ = nullptr;
-testing::TestHttpsServer* Backfill::server_ = nullptr;
 
 TEST_F(Backfill, WritesEachDayItsIndexAndSeries) {
   const auto report = backfill("2023-01-10T08:00:00Z");
@@ -212,11 +192,11 @@ TEST_F(Backfill, SaysWhyNothingWasWritten) {
 // Killed at any moment, the folder holds only whole files: each day a table the program takes,
 // each view whole JSON; the next run finishes the job with the bytes of a run never stopped.
 TEST_F(Backfill, KilledPartWayLeavesEveryFileWhole) {
-  writeText(*upstream_ / "long.xml", testing::ecbHistoryFixture(*parseIsoDay("2019-01-02"), 400, 30, 7));
-  const fs::path configFile = fs::temp_directory_path() / ("cambrel-history-config-" + std::to_string(::getpid()));
-  nlohmann::json source = {{"name", "European Central Bank"}, {"kind", "ecb-xml"}, {"url", server_->url("/files/d.xml")},
-                           {"historyUrl", server_->url("/files/long.xml")}};
-  writeText(configFile, nlohmann::json{{"sources", {source}}, {"caBundle", server_->caBundle()}}.dump());
+  upstream_->write("long.xml", testing::ecbHistoryFixture(*parseIsoDay("2019-01-02"), 400, 30, 7));
+  const fs::path configFile = scratch_ / "config.json";
+  nlohmann::json source = {{"name", "European Central Bank"}, {"kind", "ecb-xml"}, {"url", upstream_->url("/files/d.xml")},
+                           {"historyUrl", upstream_->url("/files/long.xml")}};
+  scratch_.write("config.json", nlohmann::json{{"sources", {source}}, {"caBundle", upstream_->caBundle()}}.dump());
   const auto dayFiles = [](const fs::path& out) {
     std::size_t n = 0;
     std::error_code ec;
@@ -278,7 +258,6 @@ TEST_F(Backfill, KilledPartWayLeavesEveryFileWhole) {
     ASSERT_EQ(run(out_, nullptr), 0);
     EXPECT_EQ(snapshot(out_), whole);
   }
-  fs::remove(configFile);
 }
 
 }  // namespace

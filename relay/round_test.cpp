@@ -5,7 +5,7 @@
 #include "rates/timestamp.h"
 #include "relay/publish.h"
 #include "tests/support/files.h"
-#include "tests/support/https_server.h"
+#include "tests/support/scratch_folder.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -19,8 +19,6 @@ namespace cambrel::relay {
 namespace {
 
 namespace fs = std::filesystem;
-
-void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // `"CODE": value` in a JSON fixture becomes `"CODE": value * factor`.
 std::string scaled(std::string json, const std::string& code, double factor) {
@@ -38,27 +36,16 @@ class Round : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    upstream_ = new fs::path(fs::temp_directory_path() / ("cambrel-upstream-" + std::to_string(::getpid())));
-    fs::create_directories(*upstream_);
-    server_ = new testing::TestHttpsServer(*upstream_);
+    upstream_ = std::make_unique<testing::ServedFolder>("cambrel-upstream");
   }
-  static void TearDownTestSuite() {
-    delete server_;
-    fs::remove_all(*upstream_);
-    delete upstream_;
-  }
-  void SetUp() override {
-    out_ = fs::temp_directory_path() / ("cambrel-published-" + std::to_string(::getpid()));
-    fs::remove_all(out_);
-    serveFixtures();
-  }
-  void TearDown() override { fs::remove_all(out_); }
+  static void TearDownTestSuite() { upstream_.reset(); }
+  void SetUp() override { serveFixtures(); }
 
   static std::string fixture(const char* name) { return testing::readFile(fs::path(CAMBREL_RELAY_TESTDATA) / name); }
   static void serveFixtures() {
-    writeText(*upstream_ / "ecb.xml", fixture("ecb-daily.xml"));
-    writeText(*upstream_ / "usd.json", fixture("usd-json.json"));
-    writeText(*upstream_ / "generic.json", fixture("generic.json"));
+    upstream_->write("ecb.xml", fixture("ecb-daily.xml"));
+    upstream_->write("usd.json", fixture("usd-json.json"));
+    upstream_->write("generic.json", fixture("generic.json"));
   }
 
   static RelayConfig config() {
@@ -67,7 +54,7 @@ class Round : public ::testing::Test {
       SourceConfig s;
       s.name = name;
       s.kind = kind;
-      s.url = server_->url(path);
+      s.url = upstream_->url(path);
       s.homepage = std::string("https://") + name + ".example";
       s.priority = priority;
       s.timeoutMs = 1500;
@@ -76,7 +63,7 @@ class Round : public ::testing::Test {
     add("ecb", SourceKind::EcbXml, "/files/ecb.xml", 1);
     add("usd", SourceKind::UsdJson, "/files/usd.json", 2);
     add("generic", SourceKind::Json, "/files/generic.json", 3);
-    c.caBundle = server_->caBundle();
+    c.caBundle = upstream_->caBundle();
     return c;
   }
 
@@ -84,13 +71,10 @@ class Round : public ::testing::Test {
     return runRound(c, out_, [] { return *parseTimestamp("2026-12-18T12:00:00Z"); });
   }
 
-  static fs::path* upstream_;
-  static testing::TestHttpsServer* server_;
-  fs::path out_;
+  static inline std::unique_ptr<testing::ServedFolder> upstream_;
+  testing::ScratchFolder scratch_{"cambrel-published"};
+  const fs::path out_ = scratch_ / "out";
 };
-
-fs::path* Round::upstream_ = nullptr;
-testing::TestHttpsServer* Round::server_ = nullptr;
 
 TEST_F(Round, EveryFaultLeavesAValidTableServed) {
   struct Case {
@@ -100,6 +84,13 @@ TEST_F(Round, EveryFaultLeavesAValidTableServed) {
     std::function<void(const RatesDocument& served, const RoundReport& report)> check;
   };
   const auto eurOfEcb = 1 / 1.1166;
+  // The first source failed as `failure` and the second's table was served.
+  const auto fellBackToUsd = [](std::string failure) {
+    return [failure](const RatesDocument& served, const RoundReport& report) {
+      EXPECT_EQ(served.source, "usd");
+      EXPECT_EQ(report.sources[0].failure, failure);
+    };
+  };
   const Case cases[] = {
       {"all good", [](RelayConfig&) {}, true,
        [&](const RatesDocument& served, const RoundReport& report) {
@@ -118,7 +109,7 @@ TEST_F(Round, EveryFaultLeavesAValidTableServed) {
        }},
       {"every source down",
        [](RelayConfig& c) {
-         for (auto& s : c.sources) s.url = server_->url("/status/503");
+         for (auto& s : c.sources) s.url = upstream_->url("/status/503");
        },
        false,
        [](const RatesDocument&, const RoundReport& report) {
@@ -126,15 +117,15 @@ TEST_F(Round, EveryFaultLeavesAValidTableServed) {
          for (const auto& s : report.sources) EXPECT_EQ(s.failure, "HTTP 503");
        }},
       {"a 100x jump in one code from one source",
-       [](RelayConfig&) { writeText(*upstream_ / "usd.json", scaled(fixture("usd-json.json"), "IRR", 100)); }, true,
+       [](RelayConfig&) { upstream_->write("usd.json", scaled(fixture("usd-json.json"), "IRR", 100)); }, true,
        [](const RatesDocument& served, const RoundReport& report) {
          EXPECT_EQ(*served.rates->rate("IRR"), 1817442.674815);
          EXPECT_EQ(report.heldCodes, (std::vector<std::string>{"IRR"}));
        }},
       {"the same jump confirmed by a second source",
        [](RelayConfig&) {
-         writeText(*upstream_ / "usd.json", scaled(fixture("usd-json.json"), "NGN", 100));
-         writeText(*upstream_ / "generic.json", scaled(fixture("generic.json"), "NGN", 100));
+         upstream_->write("usd.json", scaled(fixture("usd-json.json"), "NGN", 100));
+         upstream_->write("generic.json", scaled(fixture("generic.json"), "NGN", 100));
        },
        true,
        [](const RatesDocument& served, const RoundReport& report) {
@@ -145,10 +136,10 @@ TEST_F(Round, EveryFaultLeavesAValidTableServed) {
        [](RelayConfig&) {
          std::string usd = fixture("usd-json.json");
          usd.replace(usd.find("1797552151"), 10, "1797465751");  // a day earlier
-         writeText(*upstream_ / "usd.json", usd);
+         upstream_->write("usd.json", usd);
          std::string ecb = fixture("ecb-daily.xml");
          ecb.replace(ecb.find("2026-12-18"), 10, "2026-12-17");
-         writeText(*upstream_ / "ecb.xml", ecb);
+         upstream_->write("ecb.xml", ecb);
          fs::remove(*upstream_ / "generic.json");
        },
        false,
@@ -157,54 +148,39 @@ TEST_F(Round, EveryFaultLeavesAValidTableServed) {
          EXPECT_TRUE(report.refusal.find("older than the published") != std::string::npos) << report.refusal;
        }},
       {"a slow source",
-       [](RelayConfig& c) { c.sources[0].url = server_->url("/slow"); }, true,
-       [](const RatesDocument& served, const RoundReport& report) {
-         EXPECT_EQ(served.source, "usd");
-         EXPECT_EQ(report.sources[0].failure, "timeout");
-       }},
+       [](RelayConfig& c) { c.sources[0].url = upstream_->url("/slow"); }, true,
+       fellBackToUsd("timeout")},
       {"a source past its size cap",
        [](RelayConfig& c) {
-         c.sources[0].url = server_->url("/big?bytes=70000");
+         c.sources[0].url = upstream_->url("/big?bytes=70000");
          c.sources[0].maxBytes = 65536;
        },
        true,
-       [](const RatesDocument& served, const RoundReport& report) {
-         EXPECT_EQ(served.source, "usd");
-         EXPECT_EQ(report.sources[0].failure, "too large");
-       }},
+       fellBackToUsd("too large")},
       {"a source redirected to plain HTTP",
-       [](RelayConfig& c) { c.sources[0].url = server_->url("/redirect?to=http://127.0.0.1:1/ecb.xml"); }, true,
-       [](const RatesDocument& served, const RoundReport& report) {
-         EXPECT_EQ(served.source, "usd");
-         EXPECT_EQ(report.sources[0].failure, "redirect refused");
-       }},
+       [](RelayConfig& c) { c.sources[0].url = upstream_->url("/redirect?to=http://127.0.0.1:1/ecb.xml"); }, true,
+       fellBackToUsd("redirect refused")},
       {"a redirect to another origin on loopback",
        [](RelayConfig& c) {
-         c.sources[0].url = server_->url("/redirect?to=https://127.0.0.2:" + std::to_string(server_->port()) + "/files/ecb.xml");
+         c.sources[0].url = upstream_->url("/redirect?to=https://127.0.0.2:" + std::to_string(upstream_->port()) + "/files/ecb.xml");
        },
        true,
-       [](const RatesDocument& served, const RoundReport& report) {
-         EXPECT_EQ(served.source, "usd");
-         EXPECT_EQ(report.sources[0].failure, "redirect refused");
-       }},
+       fellBackToUsd("redirect refused")},
       {"a redirect within the source's own origin",
-       [](RelayConfig& c) { c.sources[0].url = server_->url("/redirect?to=/files/ecb.xml"); }, true,
+       [](RelayConfig& c) { c.sources[0].url = upstream_->url("/redirect?to=/files/ecb.xml"); }, true,
        [](const RatesDocument& served, const RoundReport& report) {
          EXPECT_EQ(served.source, "ecb");
          EXPECT_TRUE(report.sources[0].fresh);
        }},
       {"a host name that resolves to loopback",
-       [](RelayConfig& c) { c.sources[0].url = "https://localhost:" + std::to_string(server_->port()) + "/files/ecb.xml"; },
+       [](RelayConfig& c) { c.sources[0].url = "https://localhost:" + std::to_string(upstream_->port()) + "/files/ecb.xml"; },
        true,
-       [](const RatesDocument& served, const RoundReport& report) {
-         EXPECT_EQ(served.source, "usd");
-         EXPECT_EQ(report.sources[0].failure, "address refused");
-       }},
+       fellBackToUsd("address refused")},
       {"made-up codes from one source",
        [](RelayConfig&) {
          std::string generic = fixture("generic.json");
          generic.replace(generic.find("\"AED\""), 0, "\"ZZZ\": 1e300, \"QQQ\": 1e-300, \"XYZ\": 42, ");
-         writeText(*upstream_ / "generic.json", generic);
+         upstream_->write("generic.json", generic);
        },
        true,
        [](const RatesDocument& served, const RoundReport& report) {
@@ -215,7 +191,7 @@ TEST_F(Round, EveryFaultLeavesAValidTableServed) {
        [](RelayConfig&) {
          std::string usd = fixture("usd-json.json");
          usd.replace(usd.find("1797552151"), 10, "1797598500");  // 12:55, the clock says 12:00
-         writeText(*upstream_ / "usd.json", usd);
+         upstream_->write("usd.json", usd);
        },
        false,  // the others' tables are older than the one published before
        [](const RatesDocument& served, const RoundReport& report) {
@@ -253,12 +229,12 @@ TEST_F(Round, EveryFaultLeavesAValidTableServed) {
 TEST_F(Round, TwoRoundsAtOnceNeverPublishAnOlderTable) {
   std::string older = fixture("usd-json.json");
   older.replace(older.find("1797552151"), 10, "1797465751");  // a day earlier
-  writeText(*upstream_ / "usd-older.json", older);
+  upstream_->write("usd-older.json", older);
   RelayConfig newer = config(), old = config();
   newer.sources.erase(newer.sources.begin(), newer.sources.begin() + 1);
   newer.sources.resize(1);
   old.sources = newer.sources;
-  old.sources[0].url = server_->url("/files/usd-older.json");
+  old.sources[0].url = upstream_->url("/files/usd-older.json");
   old.sources[0].maxAgeHours = 1000;
   for (int pair = 0; pair < 10; ++pair) {
     fs::remove_all(out_);
@@ -275,10 +251,9 @@ TEST_F(Round, TwoRoundsAtOnceNeverPublishAnOlderTable) {
 // Links planted in the folder: a temporary file's name pointing elsewhere and a history folder that
 // is a link. Neither target is written.
 TEST_F(Round, PlantedLinksAreNeverFollowed) {
-  const fs::path outside = out_.string() + "-outside";
-  fs::create_directories(outside);
+  const fs::path outside = scratch_ / "outside";
+  scratch_.write("outside/victim", "untouched");
   fs::create_directories(out_);
-  writeText(outside / "victim", "untouched");
   for (int n = 0; n < 1000; n += 97) {
     fs::create_symlink(outside / "victim", out_ / ("latest.json.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n)));
   }
@@ -295,12 +270,11 @@ TEST_F(Round, PlantedLinksAreNeverFollowed) {
   EXPECT_FALSE(report.published);
   EXPECT_NE(report.refusal.find("a link?"), std::string::npos) << report.refusal;
   EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
-  fs::remove_all(outside);
 }
 
 TEST_F(Round, NothingPublishedOnAFirstRoundWithEverySourceDown) {
   RelayConfig c = config();
-  for (auto& s : c.sources) s.url = server_->url("/status/500");
+  for (auto& s : c.sources) s.url = upstream_->url("/status/500");
   const RoundReport report = round(c);
   EXPECT_FALSE(report.published);
   EXPECT_FALSE(fs::exists(out_ / "latest.json"));

@@ -3,6 +3,7 @@
 #include "search/record_cache.h"
 #include "search/search_answers.h"
 #include "search/search_terms.h"
+#include "search/variant_texts.h"
 #include "services/icu_locale.h"
 
 #include <gio/gio.h>
@@ -104,15 +105,6 @@ class Service {
   void restartIdleTimer() {
     if (idleTimer_) g_source_remove(idleTimer_);
     idleTimer_ = g_timeout_add_seconds(options_.idleSeconds, &Service::onIdle, this);
-  }
-
-  static std::vector<std::string> strings(GVariant* array) {
-    std::vector<std::string> out;
-    GVariantIter iter;
-    const gchar* text = nullptr;
-    g_variant_iter_init(&iter, array);
-    while (g_variant_iter_next(&iter, "&s", &text)) out.emplace_back(text);
-    return out;
   }
 
   std::vector<SearchResult> answer(const std::vector<std::string>& terms) {
@@ -259,20 +251,20 @@ class Service {
     GVariant* reply = nullptr;
     if (name == "GetInitialResultSet") {
       g_autoptr(GVariant) terms = g_variant_get_child_value(parameters, 0);
-      reply = self->ids(self->answer(strings(terms)));
+      reply = self->ids(self->answer(variantTexts(terms)));
     } else if (name == "GetSubsearchResultSet") {
       g_autoptr(GVariant) terms = g_variant_get_child_value(parameters, 1);
-      reply = self->ids(self->answer(strings(terms)));
+      reply = self->ids(self->answer(variantTexts(terms)));
     } else if (name == "GetResultMetas") {
       g_autoptr(GVariant) identifiers = g_variant_get_child_value(parameters, 0);
-      reply = self->metas(strings(identifiers));
+      reply = self->metas(variantTexts(identifiers));
     } else if (name == "ActivateResult") {
       const gchar* id = nullptr;
       g_variant_get_child(parameters, 0, "&s", &id);
       if (const auto result = self->resultFor(id)) self->copy(*result, true);
     } else if (name == "LaunchSearch") {
       g_autoptr(GVariant) terms = g_variant_get_child_value(parameters, 0);
-      self->open(self->openingQuery(strings(terms)));
+      self->open(self->openingQuery(variantTexts(terms)));
     } else if (name == "Actions") {
       reply = actions();
     } else if (name == "Match") {

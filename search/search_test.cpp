@@ -4,9 +4,11 @@
 #include "cli/saved_record.h"
 #include "search/search_answers.h"
 #include "search/search_terms.h"
+#include "search/variant_texts.h"
 #include "services/icu_locale.h"
 #include "tests/support/cases.h"
 #include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 
 #include <fcntl.h>
 #include <gio/gio.h>
@@ -236,9 +238,6 @@ constexpr const char* kRunnerPath = "/app/cambrel/cambrel/SearchProvider/Runner"
 class SearchService : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/cambrel-search-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     table_ = testing::loadCases("search.json");
     fs::create_directories(root_ / "data/app.cambrel.cambrel");
     fs::create_directories(root_ / "services");
@@ -251,7 +250,7 @@ class SearchService : public ::testing::Test {
     std::ofstream(root_ / "services" / (std::string(kBusName) + ".service"))
         << "[D-BUS Service]\nName=" << kBusName << "\nExec=" << CAMBREL_SEARCH_PROVIDER << " --idle-seconds 2 --program "
         << (root_ / "program").string() << " --flags " << (root_ / "flags").string() << "\n";
-    std::ofstream(root_ / "bus.conf") << "<busconfig><type>session</type><listen>unix:dir=" << root_.string()
+    std::ofstream(root_ / "bus.conf") << "<busconfig><type>session</type><listen>unix:dir=" << root_.path().string()
                                       << "</listen><servicedir>" << (root_ / "services").string()
                                       << "</servicedir><policy context='default'><allow send_destination='*'/>"
                                          "<allow receive_sender='*'/><allow own='*'/></policy></busconfig>";
@@ -264,7 +263,6 @@ class SearchService : public ::testing::Test {
       ::kill(bus_, SIGTERM);
       ::waitpid(bus_, nullptr, 0);
     }
-    fs::remove_all(root_);
   }
 
   void startBus() {
@@ -332,12 +330,7 @@ class SearchService : public ::testing::Test {
     g_autoptr(GVariant) reply = call(kProviderPath, "org.gnome.Shell.SearchProvider2.GetInitialResultSet", {strv(terms)});
     if (!reply) return {"<no reply>"};
     g_autoptr(GVariant) ids = g_variant_get_child_value(reply, 0);
-    std::vector<std::string> out;
-    GVariantIter iter;
-    const gchar* id = nullptr;
-    g_variant_iter_init(&iter, ids);
-    while (g_variant_iter_next(&iter, "&s", &id)) out.emplace_back(id);
-    return out;
+    return variantTexts(ids);
   }
 
   struct Meta {
@@ -368,7 +361,7 @@ class SearchService : public ::testing::Test {
     return run.out.find("true") != std::string::npos;
   }
 
-  fs::path root_;
+  testing::ScratchFolder root_{"cambrel-search"};
   Json table_;
   pid_t bus_ = -1;
   std::string address_;

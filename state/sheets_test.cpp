@@ -5,6 +5,7 @@
 #include "state/picker.h"
 #include "state/rate_editor.h"
 #include "state/settings_model.h"
+#include "tests/support/text_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,7 @@ namespace cambrel {
 namespace {
 
 TEST(Picker, QueryIsTrimmedAndLowerCasedAsThePageDoes) {
-  struct {
-    std::string_view in, want;
-  } cases[] = {
+  const testing::TextCase cases[] = {
       {"  EUR ", "eur"},
       {"\t\n\u00a0Dollar\u2003\u3000\ufeff", "dollar"},
       {"KRÓNA", "króna"},
@@ -29,10 +28,7 @@ TEST(Picker, QueryIsTrimmedAndLowerCasedAsThePageDoes) {
       {"   ", ""},
       {"\xff" "A", "\xff" "a"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.in);
-    EXPECT_EQ(pickerQuery(c.in), c.want);
-  }
+  testing::expectEachGives(cases, pickerQuery);
 }
 
 TEST(Picker, CatalogueFollowsTheRatesTable) {

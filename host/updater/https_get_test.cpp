@@ -1,45 +1,32 @@
 // Against a real HTTPS server on loopback whose certificate comes from a CA made for the test.
 #include "host/updater/https_get.h"
 
-#include "tests/support/https_server.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 
 namespace cambrel::updater {
 namespace {
 
-namespace fs = std::filesystem;
-
 class HttpsGet : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    root_ = new fs::path(fs::temp_directory_path() / ("cambrel-files-" + std::to_string(::getpid())));
-    fs::create_directories(*root_);
-    std::ofstream(*root_ / "latest.json") << R"({"version":"0.3.0"})";
-    server_ = new testing::TestHttpsServer(*root_);
+    files_ = std::make_unique<testing::ServedFolder>("cambrel-files");
+    files_->write("latest.json", R"({"version":"0.3.0"})");
   }
-  static void TearDownTestSuite() {
-    delete server_;
-    fs::remove_all(*root_);
-    delete root_;
-  }
+  static void TearDownTestSuite() { files_.reset(); }
   static HttpsRequest request(const std::string& path) {
     HttpsRequest r;
-    r.url = server_->url(path);
-    r.caBundle = server_->caBundle();
+    r.url = files_->url(path);
+    r.caBundle = files_->caBundle();
     r.userAgent = "cambrel-updater/0.2.0";
     r.headers = {"Accept: application/json"};
     return r;
   }
-  static fs::path* root_;
-  static testing::TestHttpsServer* server_;
+  static inline std::unique_ptr<testing::ServedFolder> files_;
 };
-
-fs::path* HttpsGet::root_ = nullptr;
-testing::TestHttpsServer* HttpsGet::server_ = nullptr;
 
 TEST_F(HttpsGet, ReadsABodyAndReportsProgress) {
   std::optional<std::uint64_t> length;
@@ -76,7 +63,7 @@ TEST_F(HttpsGet, RefusesWhatAnUpdateMustNotAccept) {
       {"larger than allowed", request("/big?bytes=70000"), "larger than the 65536 bytes allowed"},
       {"too slow", request("/slow"), "timed out after 2 s"},
   };
-  cases[0].request.url = "http://127.0.0.1:" + std::to_string(server_->port()) + "/files/latest.json";
+  cases[0].request.url = "http://127.0.0.1:" + std::to_string(files_->port()) + "/files/latest.json";
   cases[2].request.caBundle.reset();
   cases[4].request.timeoutSeconds = 2;
   for (const auto& c : cases) {

@@ -2,55 +2,34 @@
 // signing tool really writes.
 #include "host/updater/minisign.h"
 
-#include "tests/support/files.h"
+#include "tests/support/minisign_keys.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 namespace cambrel::updater {
 namespace {
 
-using cambrel::testing::readFile;
-
-namespace fs = std::filesystem;
-
 class Minisign : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new fs::path(fs::temp_directory_path() / ("cambrel-minisign-" + std::to_string(::getpid())));
-    fs::create_directories(*dir_);
-    run("minisign -G -W -p a.pub -s a.key");
-    run("minisign -G -W -p b.pub -s b.key");
-    std::ofstream(*dir_ / "release.deb", std::ios::binary) << "!<arch>\ndebian-binary   release bytes";
+    dir_ = std::make_unique<testing::ScratchFolder>("cambrel-minisign");
+    testing::makeMinisignKey(*dir_, "a");
+    testing::makeMinisignKey(*dir_, "b");
+    dir_->write("release.deb", "!<arch>\ndebian-binary   release bytes");
   }
-  static void TearDownTestSuite() {
-    fs::remove_all(*dir_);
-    delete dir_;
-  }
+  static void TearDownTestSuite() { dir_.reset(); }
 
-  static void run(const std::string& command) {
-    const std::string line = "cd '" + dir_->string() + "' && " + command + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(line.c_str()), 0) << command;
-  }
-
-  // The Base64 of a .minisig made by `key` with the trusted comment `comment`.
   static std::string sign(const std::string& key, const std::string& comment, const std::string& flags = "") {
-    run("minisign -S " + flags + " -s " + key + ".key -m release.deb -x out.minisig -t '" + comment + "'");
-    return encodeBase64(readFile(*dir_ / "out.minisig"));
+    return testing::minisignSignature(*dir_, key, "release.deb", comment, flags);
   }
-  static std::string publicKey(const std::string& key) { return encodeBase64(readFile(*dir_ / (key + ".pub"))); }
+  static std::string publicKey(const std::string& key) { return testing::minisignPublicKey(*dir_, key); }
   static std::vector<std::uint8_t> release() {
-    const std::string text = readFile(*dir_ / "release.deb");
+    const std::string text = testing::readFile(*dir_ / "release.deb");
     return {text.begin(), text.end()};
   }
 
-  static fs::path* dir_;
+  static inline std::unique_ptr<testing::ScratchFolder> dir_;
 };
-
-fs::path* Minisign::dir_ = nullptr;
 
 TEST_F(Minisign, AcceptsAReleaseSignedForItsVersion) {
   const auto signature = sign("a", "timestamp:1\tfile:release.deb\tversion:0.3.0");

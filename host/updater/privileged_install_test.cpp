@@ -5,7 +5,7 @@
 #include "host/updater/privileged_install.h"
 
 #include "host/updater/minisign.h"
-#include "tests/support/files.h"
+#include "tests/support/minisign_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +23,13 @@ namespace fs = std::filesystem;
 class PrivilegedInstall : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("cambrel-privileged-" + std::to_string(::getpid()));
     fs::create_directories(dir_ / "staging");
-    run("minisign -G -W -p k.pub -s k.key");
+    testing::makeMinisignKey(dir_, "k");
     deb("cambrel.deb", "cambrel", "0.3.0");
     deb("other.deb", "cambrel", "0.1.0");
-    write("not-a-deb", "MZ setup program");
+    dir_.write("not-a-deb", "MZ setup program");
     signature_ = sign("cambrel.deb", "0.3.0");
-    settings_.publicKeyBase64 = encodeBase64(readFile(dir_ / "k.pub"));
+    settings_.publicKeyBase64 = testing::minisignPublicKey(dir_, "k");
     settings_.installedVersion = "0.2.0";
     settings_.stagingRoot = dir_ / "staging";
     settings_.runDpkg = [this](const fs::path& copy) -> std::optional<std::string> {
@@ -40,11 +39,6 @@ class PrivilegedInstall : public ::testing::Test {
       return dpkgError_;
     };
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void run(const std::string& command) {
-    ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && " + command + " >/dev/null 2>&1").c_str()), 0) << command;
-  }
   // A real package as dpkg-deb builds it, with the control data given.
   void deb(const std::string& name, const std::string& package, const std::string& version) {
     const fs::path root = dir_ / ("root-" + name);
@@ -52,14 +46,10 @@ class PrivilegedInstall : public ::testing::Test {
     std::ofstream(root / "DEBIAN/control") << "Package: " << package << "\nVersion: " << version
                                            << "\nArchitecture: all\nMaintainer: Test <test@example.com>\n"
                                               "Description: a test package\n";
-    run("dpkg-deb --root-owner-group --build '" + root.string() + "' " + name);
-  }
-  void write(const std::string& name, std::string_view bytes) {
-    std::ofstream(dir_ / name, std::ios::binary | std::ios::trunc) << bytes;
+    dir_.run("dpkg-deb --root-owner-group --build '" + root.string() + "' " + name);
   }
   std::string sign(const std::string& name, const std::string& version) {
-    run("minisign -S -s k.key -m " + name + " -x " + name + ".sig -t 'timestamp:1\tfile:" + name + "\tversion:" + version + "'");
-    return encodeBase64(readFile(dir_ / (name + ".sig")));
+    return testing::minisignSignature(dir_, "k", name, "timestamp:1\tfile:" + name + "\tversion:" + version);
   }
   Result<std::string> install(const fs::path& package, const std::string& signature, const std::string& version) {
     return installVerifiedPackage({package, signature, version}, settings_);
@@ -70,7 +60,7 @@ class PrivilegedInstall : public ::testing::Test {
     std::string bytes;
     unsigned mode;
   };
-  fs::path dir_;
+  testing::ScratchFolder dir_{"cambrel-privileged"};
   std::string signature_;
   PrivilegedInstallSettings settings_;
   std::vector<Run> ran_;
@@ -93,7 +83,7 @@ TEST_F(PrivilegedInstall, RunsDpkgOnItsOwnVerifiedCopyAndRemovesIt) {
 
 TEST_F(PrivilegedInstall, RefusesWhatTheUnprivilegedSideCouldHaveSwappedOrForged) {
   // The verified file replaced while the administrator's prompt was open.
-  write("swapped.deb", "!<arch>\ndebian-binary   a package of the attacker's");
+  dir_.write("swapped.deb", "!<arch>\ndebian-binary   a package of the attacker's");
   fs::create_symlink(dir_ / "cambrel.deb", dir_ / "link.deb");
   const std::string older = sign("other.deb", "0.1.0");
   const std::string notADeb = sign("not-a-deb", "0.3.0");
@@ -102,7 +92,7 @@ TEST_F(PrivilegedInstall, RefusesWhatTheUnprivilegedSideCouldHaveSwappedOrForged
   deb("downgrade.deb", "cambrel", "0.1.0");
   deb("epoch.deb", "cambrel", "1:0.3.0");
   deb("revision.deb", "cambrel", "0.3.0-1");
-  write("broken.deb", "!<arch>\ndebian-binary   no members after this");
+  dir_.write("broken.deb", "!<arch>\ndebian-binary   no members after this");
   const auto signedAs030 = [&](const char* name) { return sign(name, "0.3.0"); };
   struct {
     fs::path package;

@@ -3,49 +3,31 @@
 #include "host/updater/update_check.h"
 
 #include "host/updater/minisign.h"
-#include "tests/support/files.h"
-#include "tests/support/https_server.h"
+#include "tests/support/minisign_keys.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 namespace cambrel::updater {
 namespace {
 
 using cambrel::testing::readFile;
 
-namespace fs = std::filesystem;
-
 const UpdateTarget kLinux{"linux", "x86_64", "deb"};
 
 class UpdateCheck : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    root_ = new fs::path(fs::temp_directory_path() / ("cambrel-releases-" + std::to_string(::getpid())));
-    fs::create_directories(*root_);
-    run("minisign -G -W -p a.pub -s a.key && minisign -G -W -p b.pub -s b.key");
-    write("release.deb", "!<arch>\ndebian-binary   the new release");
-    write("tampered.deb", "!<arch>\ndebian-binary   the new releasf");
-    server_ = new testing::TestHttpsServer(*root_);
+    files_ = std::make_unique<testing::ServedFolder>("cambrel-releases");
+    testing::makeMinisignKey(*files_, "a");
+    testing::makeMinisignKey(*files_, "b");
+    files_->write("release.deb", "!<arch>\ndebian-binary   the new release");
+    files_->write("tampered.deb", "!<arch>\ndebian-binary   the new releasf");
   }
-  static void TearDownTestSuite() {
-    delete server_;
-    fs::remove_all(*root_);
-    delete root_;
-  }
+  static void TearDownTestSuite() { files_.reset(); }
 
-  static void run(const std::string& command) {
-    const std::string line = "cd '" + root_->string() + "' && (" + command + ") >/dev/null 2>&1";
-    ASSERT_EQ(std::system(line.c_str()), 0) << command;
-  }
-  static void write(const std::string& name, const std::string& text) {
-    std::ofstream(*root_ / name, std::ios::binary) << text;
-  }
   // Base64 of release.deb's signature by `key` with the trusted comment `comment`.
   static std::string sign(const std::string& key, const std::string& comment) {
-    run("minisign -S -s " + key + ".key -m release.deb -x release.sig -t '" + comment + "'");
-    return encodeBase64(readFile(*root_ / "release.sig"));
+    return testing::minisignSignature(*files_, key, "release.deb", comment);
   }
   static std::string manifest(const std::string& version, const std::string& platforms) {
     return R"({"version":")" + version + R"(","notes":"New","pub_date":"2026-12-01T10:00:00Z","platforms":{)" +
@@ -57,28 +39,24 @@ class UpdateCheck : public ::testing::Test {
   static UpdaterSettings settings(std::vector<std::string> endpoints) {
     UpdaterSettings s;
     s.endpoints = std::move(endpoints);
-    s.pubkey = encodeBase64(readFile(*root_ / "a.pub"));
-    s.caBundle = server_->caBundle();
+    s.pubkey = testing::minisignPublicKey(*files_, "a");
+    s.caBundle = files_->caBundle();
     s.checkTimeoutSeconds = 3;
     return s;
   }
-  static fs::path* root_;
-  static testing::TestHttpsServer* server_;
+  static inline std::unique_ptr<testing::ServedFolder> files_;
 };
-
-fs::path* UpdateCheck::root_ = nullptr;
-testing::TestHttpsServer* UpdateCheck::server_ = nullptr;
 
 TEST_F(UpdateCheck, FindsOnlyANewerReleaseAndPrefersThePackageKind) {
   const std::string sig = sign("a", "version:0.3.0");
-  const std::string deb = server_->url("/files/release.deb");
-  write("both.json", manifest("0.3.0", platform("linux-x86_64", server_->url("/files/plain"), sig) + "," +
+  const std::string deb = files_->url("/files/release.deb");
+  files_->write("both.json", manifest("0.3.0", platform("linux-x86_64", files_->url("/files/plain"), sig) + "," +
                                            platform("linux-x86_64-deb", deb, sig)));
-  write("same.json", manifest("0.2.0", platform("linux-x86_64", deb, sig)));
-  write("older.json", manifest("0.1.5", platform("linux-x86_64", deb, sig)));
-  write("http.json", manifest("0.3.0", platform("linux-x86_64", "http://127.0.0.1/files/release.deb", sig)));
+  files_->write("same.json", manifest("0.2.0", platform("linux-x86_64", deb, sig)));
+  files_->write("older.json", manifest("0.1.5", platform("linux-x86_64", deb, sig)));
+  files_->write("http.json", manifest("0.3.0", platform("linux-x86_64", "http://127.0.0.1/files/release.deb", sig)));
 
-  auto found = checkForUpdate(settings({server_->url("/files/both.json")}), {}, "0.2.0", kLinux);
+  auto found = checkForUpdate(settings({files_->url("/files/both.json")}), {}, "0.2.0", kLinux);
   ASSERT_TRUE(found.ok()) << found.error().message;
   ASSERT_TRUE(found->has_value());
   EXPECT_EQ((*found)->download.platformKey, "linux-x86_64-deb");
@@ -86,29 +64,29 @@ TEST_F(UpdateCheck, FindsOnlyANewerReleaseAndPrefersThePackageKind) {
 
   for (const char* none : {"/status/204", "/files/same.json", "/files/older.json"}) {
     SCOPED_TRACE(none);
-    auto result = checkForUpdate(settings({server_->url(none)}), {}, "0.2.0", kLinux);
+    auto result = checkForUpdate(settings({files_->url(none)}), {}, "0.2.0", kLinux);
     ASSERT_TRUE(result.ok()) << result.error().message;
     EXPECT_FALSE(result->has_value());
   }
   // A failing endpoint hands over to the next one.
-  auto second = checkForUpdate(settings({server_->url("/status/503"), server_->url("/files/both.json")}), {}, "0.2.0", kLinux);
+  auto second = checkForUpdate(settings({files_->url("/status/503"), files_->url("/files/both.json")}), {}, "0.2.0", kLinux);
   ASSERT_TRUE(second.ok());
   EXPECT_TRUE(second->has_value());
 }
 
 TEST_F(UpdateCheck, FailsWithTheRightMessage) {
-  write("http.json", manifest("0.3.0", platform("linux-x86_64", "http://127.0.0.1/files/release.deb", "s")));
+  files_->write("http.json", manifest("0.3.0", platform("linux-x86_64", "http://127.0.0.1/files/release.deb", "s")));
   struct Case {
     const char* name;
     std::vector<std::string> endpoints;
     std::string error;  // a part of the message
   } cases[] = {
-      {"plain download address", {server_->url("/files/http.json")},
+      {"plain download address", {files_->url("/files/http.json")},
        "the update download URL http://127.0.0.1/files/release.deb does not use the `https` protocol"},
-      {"every endpoint refused", {server_->url("/status/503"), server_->url("/status/404")},
+      {"every endpoint refused", {files_->url("/status/503"), files_->url("/status/404")},
        "Could not fetch a valid release JSON from the remote"},
-      {"oversize manifest", {server_->url("/big?bytes=70000")}, "larger than the 65536 bytes allowed"},
-      {"slow server", {server_->url("/slow")}, "timed out after 3 s"},
+      {"oversize manifest", {files_->url("/big?bytes=70000")}, "larger than the 65536 bytes allowed"},
+      {"slow server", {files_->url("/slow")}, "timed out after 3 s"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -121,8 +99,8 @@ TEST_F(UpdateCheck, FailsWithTheRightMessage) {
 TEST_F(UpdateCheck, DownloadsOnlyWhatTheTrustedKeySignedForThisVersion) {
   const std::string good = sign("a", "timestamp:1\tfile:release.deb\tversion:0.3.0");
   const auto found = [&](const std::string& file, const std::string& signature) {
-    return FoundUpdate{*parseUpdateManifest(manifest("0.3.0", platform("linux-x86_64", server_->url(file), signature))),
-                       {"linux-x86_64", {server_->url(file), signature}}};
+    return FoundUpdate{*parseUpdateManifest(manifest("0.3.0", platform("linux-x86_64", files_->url(file), signature))),
+                       {"linux-x86_64", {files_->url(file), signature}}};
   };
   std::optional<std::uint64_t> length;
   std::size_t received = 0;
@@ -130,7 +108,7 @@ TEST_F(UpdateCheck, DownloadsOnlyWhatTheTrustedKeySignedForThisVersion) {
   HttpsProgress progress{[&](auto n) { length = n; }, [&](std::size_t n) { received += n; }, [&] { finished = true; }};
   auto bytes = downloadUpdate(settings({}), found("/files/release.deb", good), {}, "0.2.0", progress);
   ASSERT_TRUE(bytes.ok()) << bytes.error().message;
-  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), readFile(*root_ / "release.deb"));
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), readFile(*files_ / "release.deb"));
   EXPECT_EQ(length, bytes->size());
   EXPECT_EQ(received, bytes->size());
   EXPECT_TRUE(finished);
