@@ -3,8 +3,10 @@
 #include "engine/expression.h"
 #include "engine/keypad.h"
 #include "web/js_values.h"
+#include "web/text_crossing.h"
 
 #include <emscripten/bind.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
 namespace cambrel::web {
@@ -12,12 +14,6 @@ namespace {
 
 using emscripten::val;
 
-// The empty text for no value (core.mjs makes it null): a plain text crosses back for less than a
-// JavaScript value made on this side.
-std::string evaluateLooseText(const std::string& text) {
-  auto value = evaluateLoose(text);
-  return value ? value->toFixed() : std::string();
-}
 
 val evaluateResult(const std::string& text) {
   auto value = evaluate(text);
@@ -80,15 +76,12 @@ val decimalOp(const std::string& op, const std::string& a, const val& b) {
   return val::undefined();
 }
 
-// The text back as it came, for the test of how strings cross into JavaScript.
-std::string echoText(const std::string& text) { return text; }
 // The same through the JSON crossing: [text].
 val echoTextByJson(const std::string& text) { return jsValueByJson(std::vector<std::string>{text}); }
 
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(cambrel_engine) {
-  emscripten::function("evaluateLooseText", &evaluateLooseText);
   emscripten::function("evaluateResult", &evaluateResult);
   emscripten::function("tokenizeResult", &tokenizeResult);
   emscripten::function("applyKey", &applyKeyJs);
@@ -96,8 +89,21 @@ EMSCRIPTEN_BINDINGS(cambrel_engine) {
   emscripten::function("trailingNumber", &trailingNumberJs);
   emscripten::function("endsWithOperand", &endsWithOperandJs);
   emscripten::function("decimalOp", &decimalOp);
-  emscripten::function("echoText", &echoText);
   emscripten::function("echoTextByJson", &echoTextByJson);
 }
 
 }  // namespace cambrel::web
+
+// Called from JavaScript through the module's exports (web/text_crossing.h), `text` the length of
+// the text given.
+extern "C" {
+// The empty text for no value (core.mjs makes it null).
+EMSCRIPTEN_KEEPALIVE void cambrel_evaluate_loose(std::size_t text) {
+  const auto value = cambrel::evaluateLoose(std::string(cambrel::web::givenText(text)));
+  cambrel::web::handOverText(value ? value->toFixed() : std::string());
+}
+// The text back as it came, for the test of how texts cross both ways.
+EMSCRIPTEN_KEEPALIVE void cambrel_echo_text(std::size_t text) {
+  cambrel::web::handOverText(std::string(cambrel::web::givenText(text)));
+}
+}

@@ -27,7 +27,7 @@
 // The texts joined by U+001F as a JavaScript array, in one call into JavaScript: a text and then
 // embind's method call on it take two, the second reading the method's name from memory each time.
 EM_JS(emscripten::EM_VAL, cambrel_split_texts, (const char* start, std::size_t length), {
-  return Emval.toHandle(decodeHeapText(start, length).split(String.fromCharCode(31)));
+  return Emval.toHandle(cambrelReadText(start, length).split(String.fromCharCode(31)));
 });
 
 namespace cambrel::web {

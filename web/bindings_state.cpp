@@ -12,14 +12,17 @@
 #include "web/screen_crossing.h"
 #include "web/state_snapshots.h"
 #include "web/store_access.h"
+#include "web/text_crossing.h"
 #include "web/web_services.h"
 
 #include <emscripten/bind.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -42,13 +45,15 @@ class Store {
         modeler_(locale_) {}
 
   val getState() { return snapshots_.of(store_.getState()); }
+  // What the exports below take as their store.
+  std::uintptr_t address() { return reinterpret_cast<std::uintptr_t>(this); }
   AppStore& core() { return store_; }
   void setClipboardWriter(val writer) { clipboard_.setWriter(std::move(writer)); }
 
   int subscribe(val listener) {
     const int id = ++lastSubscription_;
     subscriptions_.emplace_back(id, store_.subscribe([this, listener](const StatePtr& next, const StatePtr& previous) {
-      listener(snapshots_.of(next), snapshots_.of(previous));
+      callJs(listener, snapshots_.of(next), snapshots_.of(previous));
     }));
     return id;
   }
@@ -74,7 +79,7 @@ class Store {
 
   // `listener` gets the text of every record written, whether storage took it or not.
   void watchSaves(val listener) {
-    store_.watchSaves([this, listener](std::string_view text) { listener(storage_.textValue(text)); });
+    store_.watchSaves([this, listener](std::string_view text) { callJs(listener, storage_.textValue(text)); });
   }
   void press(const std::string& key) { store_.press(key); }
   bool handleKey(const std::string& key) { return store_.handleKey(key); }
@@ -203,24 +208,50 @@ val keyboardKeyJs(const std::string& keyValue) {
   return key ? jsText(*key) : val::null();
 }
 
+Store& storeAt(void* address) { return *static_cast<Store*>(address); }
+
 }  // namespace
+}  // namespace cambrel::web
+
+using cambrel::web::givenText;
+using cambrel::web::handOver;
+using cambrel::web::storeAt;
+
+// What a key press calls, by the module's exports rather than embind's generic calls
+// (web/text_crossing.h); `key` and `code` are the length of the text given.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void cambrel_store_get_state(void* store) { handOver(storeAt(store).getState()); }
+EMSCRIPTEN_KEEPALIVE void cambrel_store_press(void* store, std::size_t key) {
+  storeAt(store).press(std::string(givenText(key)));
+}
+EMSCRIPTEN_KEEPALIVE bool cambrel_store_handle_key(void* store, std::size_t key) {
+  return storeAt(store).handleKey(std::string(givenText(key)));
+}
+EMSCRIPTEN_KEEPALIVE void cambrel_store_set_active(void* store, std::size_t code) {
+  storeAt(store).setActive(std::string(givenText(code)));
+}
+EMSCRIPTEN_KEEPALIVE void cambrel_store_select_row(void* store, std::size_t code) {
+  storeAt(store).selectRow(std::string(givenText(code)));
+}
+EMSCRIPTEN_KEEPALIVE void cambrel_store_main_screen(void* store, double nowMs) {
+  handOver(storeAt(store).mainScreen(nowMs));
+}
+}
+
+namespace cambrel::web {
 
 AppStore& appStoreOf(const val& handle) { return handle.as<Store*>(emscripten::allow_raw_pointers())->core(); }
 
 EMSCRIPTEN_BINDINGS(cambrel_state) {
   emscripten::class_<Store>("Store")
       .constructor<std::string>()
-      .function("getState", &Store::getState)
+      .function("address", &Store::address)
       .function("subscribe", &Store::subscribe)
       .function("unsubscribe", &Store::unsubscribe)
       .function("restoreState", &Store::restoreState)
       .function("setClipboardWriter", &Store::setClipboardWriter)
       .function("watchSaves", &Store::watchSaves)
       .function("savedRecord", &Store::savedRecord)
-      .function("press", &Store::press)
-      .function("handleKey", &Store::handleKey)
-      .function("setActive", &Store::setActive)
-      .function("selectRow", &Store::selectRow)
       .function("pasteAmount", &Store::pasteAmount)
       .function("addCurrency", &Store::addCurrency)
       .function("removeCurrency", &Store::removeCurrency)
@@ -238,7 +269,6 @@ EMSCRIPTEN_BINDINGS(cambrel_state) {
       .function("setRatesAddress", &Store::setRatesAddress)
       .function("copyValue", &Store::copyValue)
       .function("currentResult", &Store::currentResult)
-      .function("mainScreen", &Store::mainScreen)
       .function("mainScreenTexts", &Store::mainScreenTexts)
       .function("historyGroups", &Store::historyGroups)
       .function("keypadKeys", &Store::keypadKeys)

@@ -11,8 +11,15 @@ export interface Token {
 
 /** The shipped module: the store (store.d.ts) and the sheets (sheets.d.ts), which add to this. */
 export interface CambrelCore {
-  /** Which of the crossings' replacements of embind's own conversions took effect, for a test. */
-  crossingsTaken(): { invoker: boolean; propertyName: boolean; typeLookup: boolean; stringWire: boolean };
+  /** The JavaScript side of the crossings (web/crossing.js), which the face's wrappers call. */
+  readonly crossing: {
+    /** Writes a text where the core reads what it is given; its length in UTF-8 bytes. */
+    textIn(text: string): number;
+    /** What the last exported function handed back. */
+    taken(): unknown;
+    /** The runtime names the crossing relies on, each true while it is there. */
+    relies(): Record<string, boolean>;
+  };
 }
 
 /** The full module: the shipped one plus the engine's and the rates' own functions, for tests and tools. */

@@ -18,7 +18,15 @@ export function finishFullCore(raw) {
   raw.evaluate = (text) => unwrap(raw.evaluateResult(text));
   raw.tokenize = (text) => unwrap(raw.tokenizeResult(text));
   // A value never prints as the empty text, which therefore stands for no value.
-  raw.evaluateLoose = (text) => raw.evaluateLooseText(text) || null;
+  const { textIn, taken } = raw.crossing;
+  raw.evaluateLoose = (text) => {
+    raw._cambrel_evaluate_loose(textIn(text));
+    return taken() || null;
+  };
+  raw.echoText = (text) => {
+    raw._cambrel_echo_text(textIn(text));
+    return taken();
+  };
   // Embind insists on every argument; the optional ones are passed as undefined.
   const decimalOp = raw.decimalOp;
   raw.decimalOp = (op, a = '0', b = undefined) => decimalOp(op, a, b);

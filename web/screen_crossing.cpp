@@ -1,6 +1,7 @@
 #include "web/screen_crossing.h"
 
 #include "web/js_values.h"
+#include "web/text_crossing.h"
 
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
@@ -138,7 +139,7 @@ emscripten::val ScreenCrossing::cross() {
     if (patched) text = std::move(patch).take();
   }
   if (!patched) text = jsonText(model);
-  shownValue_ = patcher(shownValue_, std::move(text));
+  shownValue_ = callJs(patcher, shownValue_, jsText(text));
   std::swap(shown_, next_);
   return shownValue_;
 }

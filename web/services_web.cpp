@@ -45,18 +45,6 @@ EM_JS(emscripten::EM_VAL, cambrel_make_helpers, (), {
     read(key) {
       try { return globalThis.localStorage ? globalThis.localStorage.getItem(key) : null; } catch (e) { return null; }
     },
-    write(key, text) {
-      try {
-        if (!globalThis.localStorage) {
-          console.warn(`Unable to update item '${key}': the storage is unavailable`);
-          return false;
-        }
-        globalThis.localStorage.setItem(key, text);
-        return true;
-      } catch (e) {
-        return false;
-      }
-    },
     fetch(id, url, maxBytes, limitMs) {
       // The body is read only up to maxBytes: a larger one never reaches the module, whose memory
       // grows with what it is given and never shrinks.
@@ -110,6 +98,23 @@ EM_JS(emscripten::EM_VAL, cambrel_make_helpers, (), {
   });
 });
 
+// A save on every change and the time of every key press cross by one import each.
+EM_JS(bool, cambrel_storage_write, (const char* key, std::size_t keyLength, emscripten::EM_VAL text), {
+  const name = cambrelReadText(key, keyLength);
+  try {
+    if (!globalThis.localStorage) {
+      console.warn(`Unable to update item '${name}': the storage is unavailable`);
+      return false;
+    }
+    globalThis.localStorage.setItem(name, Emval.toValue(text));
+    return true;
+  } catch (e) {
+    return false;
+  }
+});
+
+EM_JS(double, cambrel_now_ms, (), { return Date.now(); });
+
 namespace cambrel::web {
 namespace {
 
@@ -160,7 +165,7 @@ bool WebStorage::write(std::string_view key, std::string_view text) {
   val value = given ? std::move(given_) : crossing_(text);
   given_ = val::undefined();
   givenAt_ = nullptr;
-  return jsHelpers().call<bool>("write", std::string(key), value);
+  return cambrel_storage_write(key.data(), key.size(), value.as_handle());
 }
 
 void FetchHttpClient::get(const std::string& url, Done done) {
@@ -185,7 +190,7 @@ void failHttp(int id, const std::string& message) {
   done(Error{message});
 }
 
-std::int64_t WebClock::nowMs() { return static_cast<std::int64_t>(val::global("Date").call<double>("now")); }
+std::int64_t WebClock::nowMs() { return static_cast<std::int64_t>(cambrel_now_ms()); }
 
 void WebClipboard::writeText(const std::string& text, Done done) {
   const int id = nextId();

@@ -1,7 +1,7 @@
 // The sheets' view models on createStore()'s face (web/bindings_sheets.cpp): picker sections,
 // settings, the history sheet, and the rate editor's form, which lives from opening to closing.
 
-export function sheetModels(raw, handle) {
+export function sheetModels(raw, handle, getState) {
   const sheets = new raw.SheetModels(handle);
 
   function openRateEditor(code) {
@@ -31,7 +31,7 @@ export function sheetModels(raw, handle) {
     historySheet(nowMs = Date.now()) {
       const model = sheets.history(Number(nowMs));
       // The model and this snapshot are of the same state: nothing runs in between.
-      const history = handle.getState().history;
+      const history = getState().history;
       for (const section of model.sections) {
         for (const item of section.items) item.entry = history[item.index];
       }

@@ -1,6 +1,7 @@
 #include "web/state_snapshots.h"
 
 #include "web/js_values.h"
+#include "web/text_crossing.h"
 
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
@@ -91,7 +92,7 @@ val StateSnapshots::of(const StatePtr& state) {
       }
     });
   });
-  val out = make(last.value, std::move(text).take(), shared[0], shared[1], shared[2], shared[3]);
+  val out = callJs(make, last.value, jsText(std::move(text).take()), shared[0], shared[1], shared[2], shared[3]);
   kept_[next_] = Snapshot{state, out};
   next_ = (next_ + 1) % kept_.size();
   return out;

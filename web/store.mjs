@@ -16,10 +16,17 @@ export function finishStore(raw) {
   // `ratesAddress` is the desktop host's relay, kept when it is HTTPS.
   raw.createStore = ({ locale = '', writeClipboard = undefined, ratesAddress = null } = {}) => {
     const handle = new raw.Store(locale);
+    // A key press crosses by the module's exports (web/bindings_state.cpp), the store at `at`.
+    const at = handle.address();
+    const { textIn, taken } = raw.crossing;
+    const getState = () => {
+      raw._cambrel_store_get_state(at);
+      return taken();
+    };
     if (typeof writeClipboard === 'function') handle.setClipboardWriter(writeClipboard);
     if (typeof ratesAddress === 'string') handle.setRatesAddress(ratesAddress);
     const store = {
-      getState: () => handle.getState(),
+      getState,
       subscribe(listener) {
         const id = handle.subscribe((next, previous) => {
           try {
@@ -44,10 +51,10 @@ export function finishStore(raw) {
           report(error);
         }
       }),
-      press: (key) => handle.press(key),
-      handleKey: (key) => handle.handleKey(key),
-      setActive: (code) => handle.setActive(code),
-      selectRow: (code) => handle.selectRow(code),
+      press: (key) => raw._cambrel_store_press(at, textIn(key)),
+      handleKey: (key) => Boolean(raw._cambrel_store_handle_key(at, textIn(key))),
+      setActive: (code) => raw._cambrel_store_set_active(at, textIn(code)),
+      selectRow: (code) => raw._cambrel_store_select_row(at, textIn(code)),
       pasteAmount: (text) => handle.pasteAmount(String(text)),
       addCurrency: (code) => handle.addCurrency(code),
       removeCurrency: (code) => handle.removeCurrency(code),
@@ -68,13 +75,16 @@ export function finishStore(raw) {
       refreshIntervalMs: raw.refreshIntervalMs,
       hasOperator: (text) => raw.hasOperator(text),
       currentResult: () => handle.currentResult(),
-      mainScreen: (nowMs = Date.now()) => handle.mainScreen(nowMs),
+      mainScreen(nowMs = Date.now()) {
+        raw._cambrel_store_main_screen(at, Number(nowMs));
+        return taken();
+      },
       mainScreenTexts: () => handle.mainScreenTexts(),
       historyGroups: (nowMs = Date.now()) => handle.historyGroups(nowMs),
       keypadKeys: () => handle.keypadKeys(),
       adjacentCurrency: (step) => handle.adjacentCurrency(step < 0 ? -1 : 1),
       keyboardKey: (keyValue) => raw.keyboardKey(String(keyValue)),
-      ...sheetModels(raw, handle),
+      ...sheetModels(raw, handle, getState),
       ...pastDays(raw, handle),
     };
     return Object.freeze(store);

@@ -7,20 +7,59 @@
 #include <cstdint>
 #include <cstring>
 
-EM_JS(emscripten::EM_VAL, cambrel_make_text_splicer, (), {
-  return Emval.toHandle(function (last, head, middle, tail) {
-    return last.slice(0, head) + middle + last.slice(last.length - tail);
-  });
+EM_JS(emscripten::EM_VAL, cambrel_text_value, (const char* start, std::size_t length), {
+  return Emval.toHandle(cambrelReadText(start, length));
 });
 
-EM_JS(emscripten::EM_VAL, cambrel_text_value, (const char* start, std::size_t length), {
-  return Emval.toHandle(decodeHeapText(start, length));
+EM_JS(emscripten::EM_VAL, cambrel_splice_text,
+      (emscripten::EM_VAL last, std::size_t head, const char* middle, std::size_t length, std::size_t tail), {
+  const text = Emval.toValue(last);
+  return Emval.toHandle(text.slice(0, head) + cambrelReadText(middle, length) + text.slice(text.length - tail));
 });
+
+EM_JS(emscripten::EM_VAL, cambrel_call_js, (const emscripten::EM_VAL* handles, std::size_t count), {
+  const f = Emval.toValue(HEAPU32[handles >> 2]);
+  const args = new Array(count);
+  for (let i = 0; i < count; i++) args[i] = Emval.toValue(HEAPU32[(handles >> 2) + 1 + i]);
+  return Emval.toHandle(f(...args));
+});
+
+EM_JS(void, cambrel_hand_over, (emscripten::EM_VAL value), { cambrelHandedOver = Emval.toValue(value); });
+
+EM_JS(void, cambrel_hand_over_text, (const char* start, std::size_t length), {
+  cambrelHandedOver = cambrelReadText(start, length);
+});
+
+namespace {
+
+std::string& textRoom() {
+  static std::string room;
+  return room;
+}
+
+}  // namespace
+
+// Where crossing.textIn writes a text of up to `size` bytes.
+extern "C" EMSCRIPTEN_KEEPALIVE char* cambrel_text_room(std::size_t size) {
+  textRoom().resize(size);
+  return textRoom().data();
+}
 
 namespace cambrel::web {
 
 emscripten::val jsText(std::string_view text) {
   return emscripten::val::take_ownership(cambrel_text_value(text.data(), text.size()));
+}
+
+std::string_view givenText(std::size_t length) {
+  return std::string_view(textRoom()).substr(0, length);
+}
+
+void handOver(const emscripten::val& value) { cambrel_hand_over(value.as_handle()); }
+void handOverText(std::string_view text) { cambrel_hand_over_text(text.data(), text.size()); }
+
+emscripten::val callJsHandles(const emscripten::EM_VAL* handles, std::size_t count) {
+  return emscripten::val::take_ownership(cambrel_call_js(handles, count));
 }
 
 namespace {
@@ -92,9 +131,8 @@ emscripten::val TextCrossing::operator()(std::string_view text) {
     // otherwise have a long middle cross on every press.
     if (middle <= text.size() / 4 && crossedSinceBase_ + middle <= text.size()) {
       crossedSinceBase_ += middle;
-      static const emscripten::val splice = emscripten::val::take_ownership(cambrel_make_text_splicer());
-      return splice(baseValue_, static_cast<double>(head), jsText(text.substr(head, middle)),
-                    static_cast<double>(tail));
+      return emscripten::val::take_ownership(
+          cambrel_splice_text(baseValue_.as_handle(), head, text.data() + head, middle, tail));
     }
   }
   baseValue_ = jsText(text);

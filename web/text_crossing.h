@@ -1,6 +1,9 @@
 // A crossing, in web/, is the code that carries a value between the core's memory and a JavaScript
-// value, doing in fewer steps what embind's generic conversion would (this file: texts; also
-// screen_crossing.h for the main screen's model and the two post-js files for calls and strings).
+// value. They are the project's own: texts cross as UTF-8 bytes in the module's memory, read and
+// written by web/crossing.js; C++ calls JavaScript through one import (callJs) and the page calls
+// the hot functions through the module's exports, which hand their result back (handOver) instead
+// of going through embind's generic calls. Embind's public API (class_, function, val) serves what
+// is not hot. Also screen_crossing.h for the main screen's model.
 //
 // A long text that crosses into JavaScript again and again with most of it unchanged, as the saved
 // record does on every change (some 25 KB, of which a key press changes a few bytes): only the part
@@ -12,14 +15,30 @@
 
 #include <emscripten/val.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace cambrel::web {
 
-// A JavaScript string of `text` decoded as UTF-8, read where it lies: emscripten::val(std::string)
-// copies the bytes into a new allocation and looks the type up by name first.
+// A JavaScript string of `text` decoded as UTF-8, read where it lies.
 emscripten::val jsText(std::string_view text);
+
+// The text JavaScript wrote with crossing.textIn, `length` bytes; valid until the next textIn.
+std::string_view givenText(std::size_t length);
+
+// What an exported function called from JavaScript returns: crossing.taken() gives it there.
+void handOver(const emscripten::val& value);
+void handOverText(std::string_view text);
+
+emscripten::val callJsHandles(const emscripten::EM_VAL* handles, std::size_t count);
+
+// f(args...) for a JavaScript function `f` and values `args`.
+template <class... Args>
+emscripten::val callJs(const emscripten::val& f, const Args&... args) {
+  const emscripten::EM_VAL handles[] = {f.as_handle(), args.as_handle()...};
+  return callJsHandles(handles, sizeof...(Args));
+}
 
 class TextCrossing {
  public:

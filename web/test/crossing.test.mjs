@@ -1,6 +1,7 @@
-// The text crossing that carries each saved record into JavaScript as what changed since the last:
-// every text it gives back must be exactly the text it was given, whatever changed and wherever
-// characters outside ASCII sit around the change.
+// The crossings between the core and JavaScript: the text crossing that carries each saved record
+// as what changed since the last gives back exactly the text it was given, whatever changed and
+// wherever characters outside ASCII sit around the change; texts given to the core come back as
+// they went; and what the crossings rely on from the toolchain's runtime is there and behaves.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadCore } from '../node.mjs';
@@ -56,17 +57,60 @@ test('a text comes back as it went in, over many random edits', () => {
   }
 });
 
-test('every replacement of the toolchain\'s own conversions takes effect in both modules', async () => {
+// What the crossings rely on from the toolchain's runtime (web/crossing.js): if a new toolchain drops
+// or changes one of these names, or what it does, this fails rather than the page.
+test('the runtime names the crossing relies on are there in both modules', async () => {
+  const { loadShippedCore } = await import('../node.mjs');
+  for (const [name, module] of [['full', core], ['shipped', await loadShippedCore()]]) {
+    const relies = module.crossing.relies();
+    assert.ok(Object.keys(relies).length > 0, name);
+    for (const [what, there] of Object.entries(relies)) assert.equal(there, true, `${name}: ${what}`);
+    for (const exported of ['get_state', 'press', 'handle_key', 'set_active', 'select_row', 'main_screen']) {
+      assert.equal(typeof module[`_cambrel_store_${exported}`], 'function', `${name}: ${exported}`);
+    }
+  }
+});
+
+test('texts cross into the core and back as they were', () => {
+  const texts = [
+    ['empty', '', ''],
+    ['ASCII', '12+3', '12+3'],
+    ['NULs kept', '1\u00002\u0000', '1\u00002\u0000'],
+    ['non-ASCII', 'Zürich 1 234,56 € · ü', 'Zürich 1 234,56 € · ü'],
+    ['astral characters', '🇪🇺 😀 𝟙', '🇪🇺 😀 𝟙'],
+    ['a leading byte-order mark', `\ufeff${'x'.repeat(30)}`, `\ufeff${'x'.repeat(30)}`],
+    ['a lone high surrogate at the end', 'ab\ud83d', 'ab\ufffd'],
+    ['a lone high surrogate in the middle', 'a\ud83db', 'a\ufffdb'],
+    ['a lone low surrogate', '\ude00z', '\ufffdz'],
+    ['long', `{"state":${JSON.stringify('ü😀'.repeat(20000))}}`, `{"state":${JSON.stringify('ü😀'.repeat(20000))}}`],
+    ['short after long', '7', '7'],
+  ];
+  for (const [name, text, expected] of texts) assert.equal(core.echoText(text), expected, name);
+  assert.throws(() => core.echoText(7), TypeError);
+});
+
+test('a text larger than the memory the module has crosses whole once it grows', () => {
+  const text = `${'€'.repeat(3_000_000)}end`;
+  assert.equal(core.echoText(text), text);
+  assert.equal(core.echoText('after'), 'after');
+});
+
+test('a key press reaches the store and its notification the listener by the exports', async () => {
   const { loadShippedCore } = await import('../node.mjs');
   const { FakeStorage } = await import('./fake_storage.mjs');
   globalThis.localStorage = new FakeStorage();
-  for (const [name, module] of [['full', core], ['shipped', await loadShippedCore()]]) {
-    // A store's work makes each kind of call: bound methods, texts both ways, property names, a listener.
-    const store = module.createStore({ locale: 'en-US' });
-    store.subscribe(() => {});
+  try {
+    const store = (await loadShippedCore()).createStore({ locale: 'en-US' });
     store.restoreState();
+    const seen = [];
+    store.subscribe((next, previous) => seen.push([previous.expr, next.expr]));
     store.press('1');
-    store.mainScreen(0);
-    assert.deepEqual(module.crossingsTaken(), { invoker: true, propertyName: true, typeLookup: true, stringWire: true }, name);
+    store.handleKey('2');
+    assert.deepEqual(seen, [['', '1'], ['1', '12']]);
+    assert.equal(store.getState().expr, '12');
+    assert.equal(store.getState(), store.getState());
+    assert.ok(store.mainScreen(0).rows.length > 0);
+  } finally {
+    delete globalThis.localStorage;
   }
 });
