@@ -29,13 +29,14 @@ build-native: build-ui
 	@cmake --build --preset native -j $(JOBS)
 
 # The page's types of the view models and their copiers, written from their C++ field lists into
-# web/view-models.d.ts and web/view-copies.js; the native tests fail while the files in the tree are
-# not what the field lists say. It needs a built interface (any earlier one) but does not build it,
+# web/view-models.d.ts and web/view-copies.js, and the store's declared actions' wrappers and types
+# (web/store-actions.mjs, .d.ts); the native tests fail while the files in the tree are not what the
+# C++ says. It needs a built interface (any earlier one) but does not build it,
 # since the page may not type-check until then.
 types: setup
 	@cmake --preset native -DCAMBREL_WERROR=$(WERROR) >/dev/null
 	@cmake --build --preset native -j $(JOBS) --target cambrel-view-types
-	@build/native/tools/cambrel-view-types web/view-models.d.ts web/view-copies.js
+	@build/native/tools/cambrel-view-types web
 
 # The same host built against a loopback update server and a throw-away key, for the update test, and
 # against a loopback rates relay whose certificate (made by the relay test) its web view accepts.

@@ -110,9 +110,8 @@ class AppStore {
   // kept elsewhere follows every change however storage fares. One watcher; a later one replaces it.
   void watchSaves(std::function<void(std::string_view text)> watcher) { saveWatcher_ = std::move(watcher); }
 
-  // The outcome of the latest write to one place. While the latest write to either failed, the state
-  // is `unsaved` (the status line says so); a change of that makes an update without a save.
-  void reportSave(SaveTarget target, bool ok);
+  // Whether the host could write its copy of the record (the page's timer writes it after watchSaves).
+  void reportHostCopy(bool ok) { reportSave(SaveTarget::HostCopy, ok); }
 
   LocaleService& locale() { return services_.locale; }
   // The state's effective rates, the same object while its table and adjustments are.
@@ -131,6 +130,9 @@ class AppStore {
   };
 
   void commit(AppState next, bool save = true);
+  // The outcome of the latest write to one place. While the latest write to either failed, the state
+  // is `unsaved` (the status line says so); a change of that makes an update without a save.
+  void reportSave(SaveTarget target, bool ok);
   // The refresh rule: the fetched table is taken when it is at least as new as the held one.
   bool isNewerOrSame(const RatesDocument& fetched, const RatesDocument& held, std::int64_t now) const;
   void save();

@@ -3,6 +3,7 @@
 #include "rates/json_writer.h"
 #include "services/icu_locale.h"
 #include "state/app_store.h"
+#include "state/app_store_actions.h"
 #include "state/main_screen.h"
 #include "tests/support/cases.h"
 #include "tests/support/service_doubles.h"
@@ -94,30 +95,13 @@ class Session {
         for (const auto& key : arg) haptic_ = store.handleKey(key.get<std::string>());
       } else if (action == "press") {
         for (const auto& key : arg) store.press(key.get<std::string>());
-      } else if (action == "setActive") {
-        store.setActive(arg.get<std::string>());
-      } else if (action == "selectRow") {
-        store.selectRow(arg.get<std::string>());
-      } else if (action == "addCurrency") {
-        store.addCurrency(arg.get<std::string>());
-      } else if (action == "removeCurrency") {
-        store.removeCurrency(arg.get<std::string>());
+      } else if (const StoreAction* declared = storeActionNamed(action)) {
+        // A declared action takes its step's text or flag (web/test/state.test.mjs runs it alike).
+        declared->run(store, arg.is_string() ? arg.get<std::string_view>() : std::string_view(), arg.is_boolean() && arg.get<bool>());
       } else if (action == "setCurrencies") {
         store.setCurrencies(arg.get<std::vector<std::string>>());
       } else if (action == "setAdjustment") {
         store.setAdjustment(arg.at(0).get<std::string>(), adjustmentFromJson(arg.at(1)));
-      } else if (action == "setKeypadOpen") {
-        store.setKeypadOpen(arg.get<bool>());
-      } else if (action == "setHaptics") {
-        store.setHaptics(arg.get<bool>());
-      } else if (action == "setKeepHistory") {
-        store.setKeepHistory(arg.get<bool>());
-      } else if (action == "recordHistory") {
-        store.recordHistory();
-      } else if (action == "clearHistory") {
-        store.clearHistory();
-      } else if (action == "removeHistory") {
-        store.removeHistory(arg.get<std::string>());
       } else if (action == "restoreHistory") {
         const HistoryEntry entry = store.getState()->history->at(arg.get<std::size_t>());
         store.restoreHistory(entry);
@@ -145,8 +129,6 @@ class Session {
         doubles_.storage.setFull(arg.get<bool>());
       } else if (action == "storageCapacity") {
         doubles_.storage.setCapacity(arg.get<std::size_t>());
-      } else if (action == "reportHostCopy") {
-        store.reportSave(SaveTarget::HostCopy, arg.get<bool>());
       } else {
         FAIL() << "unknown step " << action;
       }

@@ -12,6 +12,7 @@
 #include "web/screen_crossing.h"
 #include "web/state_snapshots.h"
 #include "web/store_access.h"
+#include "state/app_store_actions.h"
 #include "web/text_crossing.h"
 #include "web/web_services.h"
 
@@ -81,24 +82,11 @@ class Store {
   void watchSaves(val listener) {
     store_.watchSaves([this, listener](std::string_view text) { callJs(listener, storage_.textValue(text)); });
   }
-  void press(const std::string& key) { store_.press(key); }
-  bool handleKey(const std::string& key) { return store_.handleKey(key); }
-  void setActive(const std::string& code) { store_.setActive(code); }
-  void selectRow(const std::string& code) { store_.selectRow(code); }
   // The message for a refused paste, or null.
   val pasteAmount(const std::string& text) {
     const auto message = store_.pasteAmount(text);
     return message ? val(*message) : val::null();
   }
-  void addCurrency(const std::string& code) { store_.addCurrency(code); }
-  void removeCurrency(const std::string& code) { store_.removeCurrency(code); }
-  void setKeypadOpen(bool open) { store_.setKeypadOpen(open); }
-  void recordHistory() { store_.recordHistory(); }
-  void removeHistory(const std::string& id) { store_.removeHistory(id); }
-  void clearHistory() { store_.clearHistory(); }
-  void setKeepHistory(bool on) { store_.setKeepHistory(on); }
-  void setHaptics(bool on) { store_.setHaptics(on); }
-  void reportHostCopy(bool ok) { store_.reportSave(SaveTarget::HostCopy, ok); }
   bool setRatesAddress(const std::string& address) { return store_.setRatesAddress(address); }
 
   // An array of strings; anything else is refused.
@@ -218,20 +206,16 @@ using cambrel::web::handOver;
 using cambrel::web::storeAt;
 
 // What a key press calls, by the module's exports rather than embind's generic calls
-// (web/text_crossing.h); `key` and `code` are the length of the text given.
+// (web/text_crossing.h).
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void cambrel_store_get_state(void* store) { handOver(storeAt(store).getState()); }
-EMSCRIPTEN_KEEPALIVE void cambrel_store_press(void* store, std::size_t key) {
-  storeAt(store).press(std::string(givenText(key)));
-}
-EMSCRIPTEN_KEEPALIVE bool cambrel_store_handle_key(void* store, std::size_t key) {
-  return storeAt(store).handleKey(std::string(givenText(key)));
-}
-EMSCRIPTEN_KEEPALIVE void cambrel_store_set_active(void* store, std::size_t code) {
-  storeAt(store).setActive(std::string(givenText(code)));
-}
-EMSCRIPTEN_KEEPALIVE void cambrel_store_select_row(void* store, std::size_t code) {
-  storeAt(store).selectRow(std::string(givenText(code)));
+// The actions of state/app_store_actions.h, `action` the place of one in kStoreActions, `text` the
+// length of the text given for one that takes a text.
+EMSCRIPTEN_KEEPALIVE bool cambrel_store_act(void* store, std::size_t action, std::size_t text, bool flag) {
+  if (action >= std::size(cambrel::kStoreActions)) return false;
+  // A copy: a listener the action notifies may give the core another text.
+  const std::string given(givenText(text));
+  return cambrel::kStoreActions[action].run(storeAt(store).core(), given, flag);
 }
 EMSCRIPTEN_KEEPALIVE void cambrel_store_main_screen(void* store, double nowMs) {
   handOver(storeAt(store).mainScreen(nowMs));
@@ -253,19 +237,10 @@ EMSCRIPTEN_BINDINGS(cambrel_state) {
       .function("watchSaves", &Store::watchSaves)
       .function("savedRecord", &Store::savedRecord)
       .function("pasteAmount", &Store::pasteAmount)
-      .function("addCurrency", &Store::addCurrency)
-      .function("removeCurrency", &Store::removeCurrency)
       .function("setCurrencies", &Store::setCurrencies)
       .function("refreshRates", &Store::refreshRates)
-      .function("setKeypadOpen", &Store::setKeypadOpen)
       .function("setAdjustment", &Store::setAdjustment)
-      .function("recordHistory", &Store::recordHistory)
       .function("restoreHistory", &Store::restoreHistory)
-      .function("removeHistory", &Store::removeHistory)
-      .function("clearHistory", &Store::clearHistory)
-      .function("setKeepHistory", &Store::setKeepHistory)
-      .function("setHaptics", &Store::setHaptics)
-      .function("reportHostCopy", &Store::reportHostCopy)
       .function("setRatesAddress", &Store::setRatesAddress)
       .function("copyValue", &Store::copyValue)
       .function("currentResult", &Store::currentResult)

@@ -4,6 +4,7 @@ import type {} from './cambrel-core';
 import type { Adjustment, RatesDocument } from './cambrel-rates';
 import type {} from './sheets';
 import type {} from './past';
+import type { StoreActions } from './store-actions';
 import type { AppState, CopyOutcome, HistoryEntry, KeypadKey, MainScreenModel, MainScreenTexts } from './view-models';
 
 export type { Adjustment, RatesDocument };
@@ -15,7 +16,8 @@ export interface HistoryGroup {
   entries: HistoryEntry[];
 }
 
-export interface Store {
+/** The actions that take a text, a flag or nothing come from their C++ declaration (store-actions.d.ts). */
+export interface Store extends StoreActions {
   getState(): AppState;
   /** Listeners run in registration order after every update; the function returned removes one. */
   subscribe(listener: (next: AppState, previous: AppState) => void): () => void;
@@ -28,30 +30,14 @@ export interface Store {
   watchSaves(listener: (text: string) => void): void;
   /** The saved record as the page's storage holds it now, or null. */
   savedRecord(): string | null;
-  press(key: string): void;
-  /** True when a tap on the keypad gives its light vibration (haptics are on). */
-  handleKey(key: string): boolean;
-  setActive(code: string): void;
-  /** A tap on a row: the currency made active and the keypad opened, in one update. */
-  selectRow(code: string): void;
   /** A pasted text into the calculation: null when it was an amount, else the message to show. */
   pasteAmount(text: string): string | null;
-  addCurrency(code: string): void;
-  removeCurrency(code: string): void;
   setCurrencies(list: readonly string[]): void;
   /** Settles once the outcome is in the store, or at once when no check starts. */
   refreshRates(force?: boolean): Promise<void>;
-  setKeypadOpen(open: boolean): void;
   /** null removes the code's adjustment. */
   setAdjustment(code: string, adjustment: Adjustment | null): void;
-  recordHistory(): void;
   restoreHistory(entry: HistoryEntry): void;
-  removeHistory(id: string): void;
-  clearHistory(): void;
-  setKeepHistory(on: boolean): void;
-  setHaptics(on: boolean): void;
-  /** Whether the host could write its copy of the record; the notice shows while it could not. */
-  reportHostCopy(ok: boolean): void;
   /** The toast text: "Copied 1,234.50 USD", "Could not copy", or null when there was nothing to copy. */
   copyValue(code: string): Promise<string | null>;
   /** The same copy; `haptic` is true when the page should give its success vibration. */

@@ -3,6 +3,7 @@
 // listeners kept from breaking the store: a listener that throws is reported and the others run on.
 import { pastDays } from './past.mjs';
 import { sheetModels } from './sheets.mjs';
+import { storeActions } from './store-actions.mjs';
 
 function report(error) {
   if (typeof globalThis.reportError === 'function') globalThis.reportError(error);
@@ -18,7 +19,7 @@ export function finishStore(raw) {
     const handle = new raw.Store(locale);
     // A key press crosses by the module's exports (web/bindings_state.cpp), the store at `at`.
     const at = handle.address();
-    const { textIn, taken } = raw.crossing;
+    const { taken } = raw.crossing;
     const getState = () => {
       raw._cambrel_store_get_state(at);
       return taken();
@@ -26,6 +27,7 @@ export function finishStore(raw) {
     if (typeof writeClipboard === 'function') handle.setClipboardWriter(writeClipboard);
     if (typeof ratesAddress === 'string') handle.setRatesAddress(ratesAddress);
     const store = {
+      ...storeActions(raw, at),
       getState,
       subscribe(listener) {
         const id = handle.subscribe((next, previous) => {
@@ -51,24 +53,11 @@ export function finishStore(raw) {
           report(error);
         }
       }),
-      press: (key) => raw._cambrel_store_press(at, textIn(key)),
-      handleKey: (key) => Boolean(raw._cambrel_store_handle_key(at, textIn(key))),
-      setActive: (code) => raw._cambrel_store_set_active(at, textIn(code)),
-      selectRow: (code) => raw._cambrel_store_select_row(at, textIn(code)),
       pasteAmount: (text) => handle.pasteAmount(String(text)),
-      addCurrency: (code) => handle.addCurrency(code),
-      removeCurrency: (code) => handle.removeCurrency(code),
       setCurrencies: (list) => handle.setCurrencies(list),
       refreshRates: (force = false) => new Promise((resolve) => handle.refreshRates(Boolean(force), () => resolve())),
-      setKeypadOpen: (open) => handle.setKeypadOpen(Boolean(open)),
       setAdjustment: (code, adjustment = null) => handle.setAdjustment(code, adjustment),
-      recordHistory: () => handle.recordHistory(),
       restoreHistory: (entry) => handle.restoreHistory(entry),
-      removeHistory: (id) => handle.removeHistory(id),
-      clearHistory: () => handle.clearHistory(),
-      setKeepHistory: (on) => handle.setKeepHistory(Boolean(on)),
-      setHaptics: (on) => handle.setHaptics(Boolean(on)),
-      reportHostCopy: (ok) => handle.reportHostCopy(Boolean(ok)),
       copyValue: (code) => new Promise((resolve) => handle.copyValue(code, (outcome) => resolve(outcome.toast))),
       // The same copy, also telling whether to give the success vibration.
       copyValueOutcome: (code) => new Promise((resolve) => handle.copyValue(code, resolve)),

@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { loadCore } from '../node.mjs';
 import { loadCases } from './cases.mjs';
 import { FakeStorage } from './fake_storage.mjs';
+import { storeActionNames } from '../store-actions.mjs';
 
 const core = await loadCore();
 const table = loadCases('state.json');
@@ -135,18 +136,8 @@ class Session {
         case 'want': break;
         case 'keys': for (const key of arg) this.haptic = store.handleKey(key); break;
         case 'press': for (const key of arg) store.press(key); break;
-        case 'setActive': store.setActive(arg); break;
-        case 'selectRow': store.selectRow(arg); break;
-        case 'addCurrency': store.addCurrency(arg); break;
-        case 'removeCurrency': store.removeCurrency(arg); break;
         case 'setCurrencies': store.setCurrencies(arg); break;
         case 'setAdjustment': store.setAdjustment(arg[0], arg[1]); break;
-        case 'setKeypadOpen': store.setKeypadOpen(arg); break;
-        case 'setHaptics': store.setHaptics(arg); break;
-        case 'setKeepHistory': store.setKeepHistory(arg); break;
-        case 'recordHistory': store.recordHistory(); break;
-        case 'clearHistory': store.clearHistory(); break;
-        case 'removeHistory': store.removeHistory(arg); break;
         case 'restoreHistory': store.restoreHistory(store.getState().history[arg]); break;
         case 'advance': services.now += arg; break;
         case 'restart': this.start(); break;
@@ -167,8 +158,10 @@ class Session {
         case 'fail': services.network.fail(arg); break;
         case 'storageFull': services.storage.full = arg; break;
         case 'storageCapacity': services.storage.capacity = arg; break;
-        case 'reportHostCopy': store.reportHostCopy(arg); break;
-        default: assert.fail(`unknown step ${action}`);
+        default:
+          // A declared action takes its step's text or flag (state/store_cases_test.cpp runs it alike).
+          if (storeActionNames.includes(action)) store[action](arg);
+          else assert.fail(`unknown step ${action}`);
       }
     }
     await settle();
