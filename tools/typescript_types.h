@@ -19,6 +19,7 @@
 #include "base/fields.h"
 #include "base/named_enum.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -104,6 +105,66 @@ class TypeScriptTypes {
       if (value.empty()) throw std::logic_error("the sample of " + name + " has no entry");
       const std::string record = "Record<string, " + value + ">";
       return "export type " + name + " = " + (look == Look::Frozen ? "Readonly<" + record + ">" : record) + ";\n";
+    });
+  }
+
+  // A struct whose visitor writes another set of members by case, as the union of its shapes: one
+  // per value of its text member `tag` among `samples`, in their order, that member's type being
+  // the value. A member that not every sample of a shape writes is optional, and a flag a shape only
+  // ever writes as true has the type true.
+  template <HasFields T>
+  void declareShapes(std::string name, std::string tag, std::vector<T> samples, Look look = Look::Plain) {
+    claim<T>(name);
+    declarations_.push_back([this, name, tag, samples = std::move(samples), look] {
+      struct Member {
+        std::string name, type;
+        int written = 0;
+        bool alwaysTrue = true;
+      };
+      struct Shape {
+        std::string tag;
+        int samples = 0;
+        std::vector<Member> members;
+      };
+      std::vector<Shape> shapes;
+      for (const T& sample : samples) {
+        std::vector<Member> seen;
+        std::string value;
+        fields(sample, [&](const char* member, const auto& v) {
+          using V = std::remove_cvref_t<decltype(v)>;
+          Member m{member, typeOf<V>(look == Look::Frozen)};
+          if constexpr (std::is_same_v<V, bool>) m.alwaysTrue = v;
+          if constexpr (std::is_convertible_v<const V&, std::string_view>) {
+            if (m.name == tag) value = std::string(std::string_view(v));
+          }
+          seen.push_back(std::move(m));
+        });
+        if (value.empty()) throw std::logic_error("a sample of " + name + " writes no " + tag);
+        auto shape = std::find_if(shapes.begin(), shapes.end(), [&](const Shape& s) { return s.tag == value; });
+        if (shape == shapes.end()) shape = shapes.insert(shapes.end(), Shape{value, 0, {}});
+        ++shape->samples;
+        auto at = shape->members.begin();
+        for (Member& m : seen) {
+          auto known = std::find_if(shape->members.begin(), shape->members.end(), [&](const Member& k) { return k.name == m.name; });
+          if (known == shape->members.end()) known = shape->members.insert(at, std::move(m));
+          ++known->written;
+          known->alwaysTrue = known->alwaysTrue && m.alwaysTrue;
+          at = known + 1;
+        }
+      }
+      const std::string lead = look == Look::Frozen ? "readonly " : "";
+      std::string out = "export type " + name + " =\n";
+      for (const Shape& shape : shapes) {
+        std::string members;
+        for (const Member& m : shape.members) {
+          const bool optional = m.written < shape.samples;
+          const std::string type = m.name == tag ? "'" + shape.tag + "'" : m.type == "boolean" && m.alwaysTrue ? "true" : m.type;
+          members += (members.empty() ? "" : "; ") + lead + m.name + (optional ? "?: " : ": ") + type;
+        }
+        out += "  | { " + members + " }\n";
+      }
+      out.back() = ';';
+      return out + "\n";
     });
   }
 

@@ -70,6 +70,22 @@ void fields(const Record& r, F&& f) {
   f("base", r.base), f("source", cambrel::omittedWhenEmpty(r.source)), f("table", r.table);
 }
 
+// Its members by case: a circle has a radius; a box two sides and a rounded flag written only when on.
+struct Figure {
+  bool circle = true;
+  double size = 0;
+  bool rounded = false;
+};
+template <class F>
+void fields(const Figure& x, F&& f) {
+  if (x.circle) {
+    f("shape", std::string_view("circle")), f("radius", x.size);
+    return;
+  }
+  f("shape", std::string_view("box")), f("width", x.size), f("height", x.size);
+  if (x.rounded) f("rounded", true);
+}
+
 }  // namespace fixture
 
 namespace cambrel::tools {
@@ -120,6 +136,19 @@ TEST(TypeScriptTypes, AFrozenRecordWithAnOmittableMemberAndAMap) {
   TypeScriptTypes empty;
   empty.declareMap("Table", fixture::Table{});
   EXPECT_THROW(empty.text(), std::logic_error) << "an empty sample says nothing of the values";
+}
+
+TEST(TypeScriptTypes, AStructOfMembersByCaseIsTheUnionOfItsShapes) {
+  TypeScriptTypes types;
+  types.declareShapes<fixture::Figure>("Figure", "shape", {{true, 1, false}, {false, 2, false}, {false, 2, true}}, Look::Frozen);
+  EXPECT_EQ(types.text(),
+            "export type Figure =\n"
+            "  | { readonly shape: 'circle'; readonly radius: number }\n"
+            "  | { readonly shape: 'box'; readonly width: number; readonly height: number; readonly rounded?: true };\n");
+
+  TypeScriptTypes untagged;
+  untagged.declareShapes<fixture::Figure>("Figure", "kind", {{true, 1, false}});
+  EXPECT_THROW(untagged.text(), std::logic_error) << "a sample without its tag";
 }
 
 TEST(TypeScriptTypes, AStructWithoutANameOrWithTwoIsRefused) {

@@ -42,7 +42,10 @@ std::string viewModelTypes() {
   types.declareMap("HistoryValues", cambrel::HistoryValues{{"USD", "1"}}, Look::Frozen);
   types.declare<cambrel::HistoryEntry>("HistoryEntry", Look::Frozen);
   // The store's state snapshots (web/state_snapshots.h); an adjustment's shape depends on its kind.
-  types.declareElsewhere<cambrel::Adjustment>("Adjustment", "./cambrel-rates");
+  types.declareShapes<cambrel::Adjustment>("Adjustment", "kind",
+                                           {cambrel::Adjustment::fee(3), cambrel::Adjustment::rate("EUR", 1.15),
+                                            cambrel::Adjustment::rate("EUR", 1.15, true)},
+                                           Look::Frozen);
   types.declareMap("AdjustmentMap", cambrel::AdjustmentMap{{"EUR", cambrel::Adjustment::fee(3)}}, Look::Frozen);
   types.declare<cambrel::RefreshStatus>("RefreshStatus");
   types.declare<cambrel::AppState>("AppState", Look::Frozen);

@@ -1,17 +1,15 @@
 // Types of the rates, catalogue, adjustments and formatting part of the core (bindings_rates.cpp and
 // the wrappers in core.mjs). Amounts are plain decimal texts; rates tables are plain objects.
 
-import type { RatesDocument, RatesMap } from './view-models';
+import type { Adjustment, RatesDocument, RatesMap } from './view-models';
 
 // The document and its table (code → units per 1 USD, in the document's own order) as the C++ declares
 // them (view-models.d.ts).
 export type { RatesDocument, RatesMap };
+// An adjustment's shape by its kind, as its fields visitor writes it (view-models.d.ts).
+export type { Adjustment };
 
 export type CurrencyCode = string;
-
-export type Adjustment =
-  | { readonly kind: 'fee'; readonly percent: number }
-  | { readonly kind: 'rate'; readonly per: CurrencyCode; readonly value: number; readonly flipped?: true };
 
 export interface CurrencyEntry {
   code: CurrencyCode;

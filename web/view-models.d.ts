@@ -2,8 +2,6 @@
 // hands the page (state/*.h, rates/*.h, engine/*.h), where each member is described; `make types`
 // writes it again.
 
-import type { Adjustment } from './cambrel-rates';
-
 export type RatesMap = Readonly<Record<string, number>>;
 
 export type RatesDocument = {
@@ -23,6 +21,10 @@ export type HistoryEntry = {
   readonly expr: string;
   readonly values: HistoryValues;
 };
+
+export type Adjustment =
+  | { readonly kind: 'fee'; readonly percent: number }
+  | { readonly kind: 'rate'; readonly per: string; readonly value: number; readonly flipped?: true };
 
 export type AdjustmentMap = Readonly<Record<string, Adjustment>>;
 
