@@ -10,11 +10,13 @@ import { FakeStorage } from './fake_storage.mjs';
 
 const core = await loadCore();
 
-// The file's own regular form: `export type N = { [readonly ]member[?]: T; … };` or `export type N = T;`.
+// The file's own regular form: `export type N = { [readonly ]member[?]: T; … };`, `export type N = T;`
+// or a union of shapes.
 function readTypes(text) {
   const types = new Map();
   const external = new Set();
   let current = null;
+  let shapes = null;
   for (const line of text.split('\n')) {
     let m;
     if ((m = line.match(/^import type \{ (.+) \} from/))) {
@@ -24,6 +26,21 @@ function readTypes(text) {
       types.set(m[1], current);
     } else if (line === '};') {
       current = null;
+    } else if ((m = line.match(/^export type (\w+) =$/))) {
+      // A union of shapes, one `  | { member: T; … }` line each, written as an alias of its shapes.
+      shapes = { name: m[1], count: 0 };
+      types.set(m[1], { alias: '' });
+    } else if (shapes && (m = line.match(/^ {2}\| \{ (.+) \}(;?)$/))) {
+      const name = `${shapes.name}#${shapes.count++}`;
+      const members = new Map();
+      for (const part of m[1].split('; ')) {
+        const [, member, optional, type] = part.match(/^(?:readonly )?(\w+)(\??): (.+)$/);
+        members.set(member, { optional: optional === '?', type });
+      }
+      types.set(name, { members });
+      const union = types.get(shapes.name);
+      union.alias = union.alias ? `${union.alias} | ${name}` : name;
+      if (m[2]) shapes = null;
     } else if ((m = line.match(/^export type (\w+) = (.+);$/))) {
       types.set(m[1], { alias: m[2] });
     } else if (current && (m = line.match(/^ {2}(?:readonly )?(\w+)(\??): (.+);$/))) {
@@ -65,6 +82,7 @@ function problem(value, type, path) {
   if (type === 'null') return value === null ? null : what;
   if (['string', 'number', 'boolean'].includes(type)) return typeof value === type ? null : what;
   if (type.startsWith("'")) return value === type.slice(1, -1) ? null : what;
+  if (type === 'true') return value === true ? null : what;
   if (type.endsWith('[]')) {
     if (!Array.isArray(value)) return what;
     const item = type.slice(0, -2).replace(/^\((.*)\)$/, '$1');
