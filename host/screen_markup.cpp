@@ -73,11 +73,11 @@ constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz";
 // Lengths and keywords with no function in them: "2.25rem", "1fr", "hidden".
 bool isPlainStyleValue(std::string_view value) { return allOf(value, "abcdefghijklmnopqrstuvwxyz0123456789.% -"); }
 
-// The inline styles a drawn screen sets (a flag's box, an amount's size, the keypad's fold, the
-// hidden age of the rates), written back as "name: value;".
+// The inline styles a drawn screen sets (a flag's box, the keypad's fold, the hidden age of the
+// rates), written back as "name: value;". An amount's size is an attribute the stylesheet reads.
 std::optional<std::string> cleanStyle(std::string_view style) {
-  static constexpr std::array<std::string_view, 8> kProperties = {
-      "width", "height", "font-size", "line-height", "visibility", "grid-template-rows", "min-height", "max-height"};
+  static constexpr std::array<std::string_view, 6> kProperties = {
+      "width", "height", "visibility", "grid-template-rows", "min-height", "max-height"};
   std::string out;
   while (!style.empty()) {
     const std::size_t end = std::min(style.find(';'), style.size());

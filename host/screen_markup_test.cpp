@@ -14,7 +14,7 @@ constexpr std::string_view kDrawn =
     R"(class="space-y-2"><li data-code="USD" data-active="" class="rounded-xl"><button type="button" )"
     R"(aria-pressed="true" aria-label="US Dollar" class="flex"><span class="size-9" style="width: 2.25rem; height: )"
     R"(2.25rem;"><img src="./flags/us.svg" alt="" draggable="false" loading="lazy" class="size-full"></span><span )"
-    R"(dir="ltr" data-value="" style="font-size: 1.75rem; line-height: 2.625rem;">1,250.00</span></button></li></ul>)"
+    R"(dir="ltr" data-value="" data-size="1" title="1,250.00">1,250.00</span></button></li></ul>)"
     R"(</main><div inert="" class="grid" style="grid-template-rows: 0fr;"><button type="button" data-key="7" )"
     R"(title="Seven">7</button><svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24" )"
     R"(fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" )"
@@ -61,8 +61,9 @@ TEST(ScreenMarkup, KeepsOnlyTheAllowedElementsAttributesAndStyles) {
        "<ul><li>a</li></ul>"},
       {"no block in a paragraph", "<p><div>block</div></p>", "<p></p><div>block</div>"},
       {"no button in a button", "<button><button>x</button></button>", "<button></button>"},
-      {"styles beyond the list", R"m(<div style="background:url(https://x.example/)">s</div><div style="width:expression(x)">e</div>)m",
-       "<div>s</div><div>e</div>"},
+      {"styles beyond the list", R"m(<div style="background:url(https://x.example/)">s</div><div style="width:expression(x)">e</div>)m"
+       R"(<span style="font-size: 9rem">f</span>)",
+       "<div>s</div><div>e</div><span>f</span>"},
       {"a document's encoding", R"(<meta charset="iso-8859-1"><p>é</p>)", "<p>é</p>"},
       {"frames, objects, forms", R"(<iframe srcdoc="<p>x"></iframe><object data=x></object><embed src=x><form><input></form>)", ""},
       {"a body of its own", R"(<body onload="x"><p>b</p></body>)", "<p>b</p>"},

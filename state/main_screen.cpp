@@ -11,13 +11,13 @@ constexpr std::string_view kNoValue = "\u2014";
 
 }  // namespace
 
-TextSize valueTextSize(std::string_view valueText) {
+int valueTextSize(std::string_view valueText) {
   // Characters as the page counts them.
   const std::size_t length = utf16Length(valueText);
-  if (length <= 11) return {"1.75rem", "2.625rem"};
-  if (length <= 14) return {"1.5rem", "2rem"};
-  if (length <= 18) return {"1.25rem", "1.75rem"};
-  return {"1.125rem", "1.75rem"};
+  if (length <= 11) return 0;
+  if (length <= 14) return 1;
+  if (length <= 18) return 2;
+  return 3;
 }
 
 RowAmounts::RowAmounts(std::optional<Decimal> result, std::string_view active, const RatesMap& rates, LocaleService& locale)
@@ -78,23 +78,25 @@ void MainScreenModeler::build(const AppState& state, std::int64_t nowMs, MainScr
   for (std::size_t i = 0; i < model.rows.size(); ++i) {
     const std::string& code = (*state.currencies)[i];
     CurrencyRowModel& row = model.rows[i];
-    row.code = code;
-    row.active = code == state.active;
-    row.value = amounts.of(code);
-    row.valueSize = valueTextSize(row.value);
-    if (row.active) {
-      row.expression = expression;
+    RowAmount& amount = row.amount;
+    amount.value = amounts.of(code);
+    amount.valueSize = valueTextSize(amount.value);
+    RowLook& look = row.look;
+    look.code = code;
+    look.active = code == state.active;
+    if (look.active) {
+      amount.expression = expression;
     } else {
-      row.expression.clear();
+      amount.expression.clear();
     }
     const RateTexts& rate = rateTextsOf(code, state);
-    row.badge = rate.badge;
+    look.badge = rate.badge;
     const Currency& currency = currencyOf(code);
-    row.name = currency.name;
-    row.flag = currency.flag;
-    row.canRemove = canRemove;
-    row.rateText = rate.rateText;
-    row.rateLabel = rate.rateLabel;
+    look.name = currency.name;
+    look.flag = currency.flag;
+    look.canRemove = canRemove;
+    look.rateText = rate.rateText;
+    look.rateLabel = rate.rateLabel;
   }
 
   StatusLineModel& status = model.status;

@@ -15,30 +15,36 @@
 
 namespace cambrel {
 
-// A CSS font size and line height.
-struct TextSize {
-  std::string_view fontSize;
-  std::string_view lineHeight;
-  bool operator==(const TextSize&) const = default;
-};
+// The step by which a row's value text is made smaller so that it fits the row, from its length in
+// characters: 0 up to 11, 1 for 12 to 14, 2 for 15 to 18, 3 longer. The page draws each step.
+int valueTextSize(std::string_view valueText);
 
-// From the length of the value text in characters: up to 11 is 1.75rem, 12 to 14 is 1.5rem,
-// 15 to 18 is 1.25rem, longer 1.125rem.
-TextSize valueTextSize(std::string_view valueText);
-
-struct CurrencyRowModel {
+// What a row draws besides its amount. It changes with the list, the active row and the adjustments,
+// never with typing alone: the page redraws a row only when its look is another object.
+struct RowLook {
   std::string code;
-  std::string value;       // formatted amount, "—" when there is none
   bool active = false;
-  std::string expression;  // the active row's calculation for display; empty without an operator
   std::optional<std::string> badge;
   std::string name;
   std::optional<std::string> flag;  // flag image key; none shows the code
   bool canRemove = false;
-  TextSize valueSize;
   // Edit mode: the badge or "Market rate", and the accessible name "USD rate: market rate".
   std::string rateText;
   std::string rateLabel;
+  bool operator==(const RowLook&) const = default;
+};
+
+// What typing changes in a row: written into the drawn row without a redraw.
+struct RowAmount {
+  std::string value;       // formatted amount, "—" when there is none
+  std::string expression;  // the active row's calculation for display; empty without an operator
+  int valueSize = 0;        // valueTextSize(value)
+  bool operator==(const RowAmount&) const = default;
+};
+
+struct CurrencyRowModel {
+  RowLook look;
+  RowAmount amount;
   bool operator==(const CurrencyRowModel&) const = default;
 };
 
@@ -64,14 +70,17 @@ struct MainScreenModel {
 };
 
 template <class F>
-void fields(const TextSize& s, F&& f) {
-  f("fontSize", s.fontSize), f("lineHeight", s.lineHeight);
+void fields(const RowLook& r, F&& f) {
+  f("code", r.code), f("active", r.active), f("badge", r.badge), f("name", r.name), f("flag", r.flag),
+      f("canRemove", r.canRemove), f("rateText", r.rateText), f("rateLabel", r.rateLabel);
+}
+template <class F>
+void fields(const RowAmount& a, F&& f) {
+  f("value", a.value), f("expression", a.expression), f("valueSize", a.valueSize);
 }
 template <class F>
 void fields(const CurrencyRowModel& r, F&& f) {
-  f("code", r.code), f("value", r.value), f("active", r.active), f("expression", r.expression), f("badge", r.badge),
-      f("name", r.name), f("flag", r.flag), f("canRemove", r.canRemove), f("valueSize", r.valueSize),
-      f("rateText", r.rateText), f("rateLabel", r.rateLabel);
+  f("look", r.look), f("amount", r.amount);
 }
 template <class F>
 void fields(const StatusLineModel& s, F&& f) {

@@ -1,5 +1,5 @@
 // The main screen's view model: row values and their "—" cases, the expression line, badges,
-// names and flags, the value size classes, the status line and the keypad's decimal label.
+// names and flags, the value size steps, the status line and the keypad's decimal label.
 #include "rates/built_in_rates.h"
 #include "services/icu_locale.h"
 #include "state/main_screen.h"
@@ -35,28 +35,28 @@ TEST(MainScreen, RowsShowTheConvertedAmounts) {
   ASSERT_EQ(model.rows.size(), 5u);
   const auto& usd = model.rows[0];
   const auto& eur = model.rows[1];
-  EXPECT_EQ(usd.code, "USD");
-  EXPECT_FALSE(usd.active);
-  EXPECT_EQ(usd.value, "2,756.85");
-  EXPECT_EQ(usd.expression, "");
-  EXPECT_EQ(usd.name, "US Dollar");
-  EXPECT_EQ(usd.flag, "us");
-  EXPECT_FALSE(usd.badge.has_value());
-  EXPECT_EQ(usd.rateText, "Market rate");
-  EXPECT_EQ(usd.rateLabel, "USD rate: market rate");
-  EXPECT_TRUE(usd.canRemove);
+  EXPECT_EQ(usd.look.code, "USD");
+  EXPECT_FALSE(usd.look.active);
+  EXPECT_EQ(usd.amount.value, "2,756.85");
+  EXPECT_EQ(usd.amount.expression, "");
+  EXPECT_EQ(usd.look.name, "US Dollar");
+  EXPECT_EQ(usd.look.flag, "us");
+  EXPECT_FALSE(usd.look.badge.has_value());
+  EXPECT_EQ(usd.look.rateText, "Market rate");
+  EXPECT_EQ(usd.look.rateLabel, "USD rate: market rate");
+  EXPECT_TRUE(usd.look.canRemove);
 
-  EXPECT_TRUE(eur.active);
-  EXPECT_EQ(eur.value, "2,469.00");
-  EXPECT_EQ(eur.expression, "1,234.5 \u00D7 2");
-  EXPECT_EQ(eur.flag, "eu");
+  EXPECT_TRUE(eur.look.active);
+  EXPECT_EQ(eur.amount.value, "2,469.00");
+  EXPECT_EQ(eur.amount.expression, "1,234.5 \u00D7 2");
+  EXPECT_EQ(eur.look.flag, "eu");
 
-  EXPECT_EQ(model.rows[2].value, "\u2014") << "no rate for XYZ";
-  EXPECT_EQ(model.rows[2].name, "XYZ");
-  EXPECT_EQ(model.rows[3].badge, "Your rate");
-  EXPECT_FALSE(model.rows[3].flag.has_value());
-  EXPECT_EQ(model.rows[4].badge, "\u22121.5% fee");
-  EXPECT_EQ(model.rows[4].rateLabel, "JPY rate: \u22121.5% fee");
+  EXPECT_EQ(model.rows[2].amount.value, "\u2014") << "no rate for XYZ";
+  EXPECT_EQ(model.rows[2].look.name, "XYZ");
+  EXPECT_EQ(model.rows[3].look.badge, "Your rate");
+  EXPECT_FALSE(model.rows[3].look.flag.has_value());
+  EXPECT_EQ(model.rows[4].look.badge, "\u22121.5% fee");
+  EXPECT_EQ(model.rows[4].look.rateLabel, "JPY rate: \u22121.5% fee");
   EXPECT_EQ(model.decimalLabel, ".");
 }
 
@@ -78,29 +78,29 @@ TEST(MainScreen, ValuesAndTheExpressionLineInTheirSpecialCases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expr);
     const MainScreenModel model = modeler.build(stateWith({"USD", "EUR"}, "USD", c.expr), kUpdatedAt);
-    EXPECT_EQ(model.rows[0].value, c.usd);
-    EXPECT_EQ(model.rows[1].value, c.eur);
-    EXPECT_EQ(model.rows[0].expression, c.line);
-    EXPECT_EQ(model.rows[1].expression, "");
+    EXPECT_EQ(model.rows[0].amount.value, c.usd);
+    EXPECT_EQ(model.rows[1].amount.value, c.eur);
+    EXPECT_EQ(model.rows[0].amount.expression, c.line);
+    EXPECT_EQ(model.rows[1].amount.expression, "");
   }
-  EXPECT_FALSE(modeler.build(stateWith({"USD"}, "USD", ""), kUpdatedAt).rows[0].canRemove);
+  EXPECT_FALSE(modeler.build(stateWith({"USD"}, "USD", ""), kUpdatedAt).rows[0].look.canRemove);
 }
 
 TEST(MainScreen, ValueTextSizeByLength) {
   struct {
     std::string text;
-    TextSize want;
+    int want;
   } cases[] = {
-      {"", {"1.75rem", "2.625rem"}},
-      {"12345678901", {"1.75rem", "2.625rem"}},
-      {"123456789012", {"1.5rem", "2rem"}},
-      {"12345678901234", {"1.5rem", "2rem"}},
-      {"123456789012345", {"1.25rem", "1.75rem"}},
-      {"123456789012345678", {"1.25rem", "1.75rem"}},
-      {"1234567890123456789", {"1.125rem", "1.75rem"}},
+      {"", 0},
+      {"12345678901", 0},
+      {"123456789012", 1},
+      {"12345678901234", 1},
+      {"123456789012345", 2},
+      {"123456789012345678", 2},
+      {"1234567890123456789", 3},
       // Characters, not bytes: eleven of them, some of several bytes.
-      {"\u0661\u0662\u0663\u066C\u0664\u0665\u0666\u066B\u0660\u0660\u2014", {"1.75rem", "2.625rem"}},
-      {"\U0001F4B01234567890", {"1.5rem", "2rem"}},
+      {"\u0661\u0662\u0663\u066C\u0664\u0665\u0666\u066B\u0660\u0660\u2014", 0},
+      {"\U0001F4B01234567890", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -166,7 +166,7 @@ TEST(MainScreen, TheDecimalKeyShowsTheLocaleSeparator) {
   MainScreenModeler modeler(german);
   const MainScreenModel model = modeler.build(stateWith({"EUR", "USD"}, "EUR", "1234.5"), kUpdatedAt);
   EXPECT_EQ(model.decimalLabel, ",");
-  EXPECT_EQ(model.rows[0].value, "1.234,50");
+  EXPECT_EQ(model.rows[0].amount.value, "1.234,50");
 }
 
 }  // namespace

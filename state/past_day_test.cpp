@@ -95,7 +95,7 @@ class Session {
       MainScreenModeler modeler(locale_);
       const MainScreenModel model = modeler.build(*store_->getState(), doubles_.clock.nowMs());
       Json rows = Json::object();
-      for (const CurrencyRowModel& row : model.rows) rows[row.code] = row.value;
+      for (const CurrencyRowModel& row : model.rows) rows[row.look.code] = row.amount.value;
       EXPECT_EQ(rows, want.at("rows")) << where;
     }
     if (want.contains("chart")) {

@@ -6,51 +6,46 @@
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
-#include <array>
-#include <type_traits>
+#include <optional>
+#include <string>
 #include <utility>
 
-// A whole model as JSON, or the changes to the last one as "place␟member␟value" triples joined by
-// U+001F, the place a row's index or the row count for the status line, the value "s" and a text or
-// else JSON. Rows and status lines that did not change are the last model's objects, changed ones are
-// copied member by member (web/view-copies.js) before the change; values decoded from JSON (the text
-// sizes) are shared among rows and so frozen. Freezing every row would cost a third of the crossing.
+// A whole model as JSON, or the changes to the last one as records joined by U+001F: "n" and the
+// row count when it changed; "m", a row's index and the index of the last model's row of the same
+// currency, which it starts as; "l", the index and JSON for a new look; "a", the index, value,
+// expression and size step for a new amount; "s" and JSON for a new status line. Nothing changed is
+// the last model itself. A row that changed is a new pair holding the part that did not; the parts
+// themselves are never changed, so a row moved or left as it was keeps its very objects.
 EM_JS(emscripten::EM_VAL, cambrel_make_screen_patcher, (), {
   const separator = String.fromCharCode(31);
-  const deepFrozen = (value) => {
-    if (value !== null && typeof value === "object") {
-      for (const name in value) deepFrozen(value[name]);
-      Object.freeze(value);
-    }
-    return value;
-  };
-  const known = new Map();
-  const decoded = (text) => {
-    if (text.charCodeAt(0) === 115) return text.slice(1);
-    let value = known.get(text);
-    if (value === undefined) {
-      if (known.size >= 64) known.clear();
-      value = deepFrozen(JSON.parse(text));
-      known.set(text, value);
-    }
-    return value;
-  };
   return Emval.toHandle(function (last, text) {
     if (text.charCodeAt(0) === 123) return JSON.parse(text);
-    const rows = last.rows.slice();
+    if (text === "") return last;
+    let rows = last.rows;
     let status = last.status;
-    if (text !== "") {
-      const parts = text.split(separator);
-      for (let k = 0; k < parts.length; k += 3) {
-        const place = Number(parts[k]);
-        const value = decoded(parts[k + 2]);
-        if (place === rows.length) {
-          if (status === last.status) status = cambrelCopyStatusLine(status);
-          status[parts[k + 1]] = value;
-        } else {
-          if (rows[place] === last.rows[place]) rows[place] = cambrelCopyCurrencyRow(rows[place]);
-          rows[place][parts[k + 1]] = value;
-        }
+    const parts = text.split(separator);
+    for (let k = 0; k < parts.length; ) {
+      const kind = parts[k];
+      if (kind === "s") {
+        status = JSON.parse(parts[k + 1]);
+        k += 2;
+        continue;
+      }
+      if (rows === last.rows) rows = rows.slice();
+      const place = Number(parts[k + 1]);
+      if (kind === "n") {
+        rows.length = place;
+        k += 2;
+      } else if (kind === "m") {
+        rows[place] = last.rows[Number(parts[k + 2])];
+        k += 3;
+      } else if (kind === "l") {
+        const row = rows[place];
+        rows[place] = { look: JSON.parse(parts[k + 2]), amount: row === undefined ? null : row.amount };
+        k += 3;
+      } else {
+        rows[place] = { look: rows[place].look, amount: { value: parts[k + 2], expression: parts[k + 3], valueSize: Number(parts[k + 4]) } };
+        k += 5;
       }
     }
     return { rows, status, decimalLabel: last.decimalLabel };
@@ -62,8 +57,14 @@ namespace {
 
 constexpr char kSeparator = '\x1f';
 
-bool sameShape(const MainScreenModel& a, const MainScreenModel& b) {
-  return a.decimalLabel == b.decimalLabel && a.rows.size() == b.rows.size();
+// The last model's row of the same currency as `now`'s row at `place`: where it was, most often.
+std::optional<std::size_t> placeBefore(const MainScreenModel& before, const MainScreenModel& now, std::size_t place) {
+  const std::string& code = now.rows[place].look.code;
+  if (place < before.rows.size() && before.rows[place].look.code == code) return place;
+  for (std::size_t i = 0; i < before.rows.size(); ++i) {
+    if (before.rows[i].look.code == code) return i;
+  }
+  return std::nullopt;
 }
 
 class Patch {
@@ -72,55 +73,49 @@ class Patch {
   bool ok() const { return ok_; }
   std::string take() && { return std::move(out_).take(); }
 
-  // The members of `now` that differ from those of `before` (compared with ==), for a struct whose
-  // visitor passes every member as it is.
-  template <HasFields T>
-  void changes(std::size_t place, const T& now, const T& before) {
-    if (now == before) return;
-    std::array<const void*, 32> previous{};
-    std::size_t count = 0;
-    fields(before, [&](const char*, const auto& member) {
-      static_assert(!IsOmittedWhenEmpty<std::decay_t<decltype(member)>>::value &&
-                    !IsNotSaved<std::decay_t<decltype(member)>>::value);
-      previous.at(count++) = &member;
-    });
-    std::size_t at = 0;
-    fields(now, [&](const char* name, const auto& member) {
-      const auto& old = *static_cast<const std::decay_t<decltype(member)>*>(previous[at++]);
-      if (member == old) return;
-      if (!first_) out_.put(kSeparator);
-      first_ = false;
-      out_.put(std::to_string(place));
-      out_.put(kSeparator);
-      out_.put(name);
-      out_.put(kSeparator);
-      value(member);
-    });
+  void count(std::size_t rows) {
+    start('n');
+    out_.put(std::to_string(rows));
+  }
+  void move(std::size_t place, std::size_t from) {
+    start('m');
+    out_.put(std::to_string(place));
+    out_.put(kSeparator);
+    out_.put(std::to_string(from));
+  }
+  void amount(std::size_t place, const RowAmount& now) {
+    start('a');
+    out_.put(std::to_string(place));
+    text(now.value);
+    text(now.expression);
+    out_.put(kSeparator);
+    out_.put(std::to_string(now.valueSize));
+  }
+  void look(std::size_t place, const RowLook& now) {
+    start('l');
+    out_.put(std::to_string(place));
+    out_.put(kSeparator);
+    appendJson(out_, now);
+  }
+  // JSON writes a control character as an escape, so it never holds the separator.
+  void status(const StatusLineModel& now) {
+    start('s');
+    appendJson(out_, now);
   }
 
  private:
-  void value(std::string_view text) {
-    if (text.find(kSeparator) != std::string_view::npos) ok_ = false;
-    out_.put('s');
-    out_.put(text);
+  void start(char kind) {
+    if (out_.size() > 0) out_.put(kSeparator);
+    out_.put(kind);
+    out_.put(kSeparator);
   }
-  void value(const std::string& text) { value(std::string_view(text)); }
-  template <class T>
-  void value(const std::optional<T>& member) {
-    if (member) {
-      value(*member);
-    } else {
-      out_.put("null");
-    }
-  }
-  // JSON writes a control character as an escape, so it never holds the separator.
-  template <class T>
-  void value(const T& member) {
-    appendJson(out_, member);
+  void text(std::string_view value) {
+    if (value.find(kSeparator) != std::string_view::npos) ok_ = false;
+    out_.put(kSeparator);
+    out_.put(value);
   }
 
   JsonText out_;
-  bool first_ = true;
   bool ok_ = true;
 };
 
@@ -131,10 +126,23 @@ emscripten::val ScreenCrossing::cross() {
   static const emscripten::val patcher = emscripten::val::take_ownership(cambrel_make_screen_patcher());
   std::string text;
   bool patched = false;
-  if (!shownValue_.isUndefined() && sameShape(model, shown_)) {
+  if (!shownValue_.isUndefined() && model.decimalLabel == shown_.decimalLabel) {
     Patch patch;
-    for (std::size_t i = 0; i < model.rows.size(); ++i) patch.changes(i, model.rows[i], shown_.rows[i]);
-    patch.changes(model.rows.size(), model.status, shown_.status);
+    if (model.rows.size() != shown_.rows.size()) patch.count(model.rows.size());
+    for (std::size_t i = 0; i < model.rows.size(); ++i) {
+      const CurrencyRowModel& now = model.rows[i];
+      const std::optional<std::size_t> from = placeBefore(shown_, model, i);
+      if (!from) {
+        patch.look(i, now.look);
+        patch.amount(i, now.amount);
+        continue;
+      }
+      const CurrencyRowModel& before = shown_.rows[*from];
+      if (*from != i) patch.move(i, *from);
+      if (now.look != before.look) patch.look(i, now.look);
+      if (now.amount != before.amount) patch.amount(i, now.amount);
+    }
+    if (model.status != shown_.status) patch.status(model.status);
     patched = patch.ok();
     if (patched) text = std::move(patch).take();
   }

@@ -1,7 +1,8 @@
 // The main screen's model as the page gets it on every key press: only what changed since the model
-// handed out last crosses into JavaScript, and the rows and status line that did not change are the
-// very objects handed out before. Typing changes a few amount texts; the rest of the model (names,
-// labels, flags, the status line) would otherwise be written, read and parsed again each time.
+// handed out last crosses into JavaScript, and a row's look or amount or the status line that did not
+// change is the very object handed out before, so that the page tells what to redraw by identity.
+// Typing changes the amounts; the rest of the model (names, labels, flags, the status line) would
+// otherwise be written, read and parsed again each time.
 // It computes nothing itself (MainScreenModeler does).
 #pragma once
 

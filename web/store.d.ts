@@ -8,7 +8,7 @@ import type { StoreActions } from './store-actions';
 import type { AppState, CopyOutcome, HistoryEntry, KeypadKey, MainScreenModel, MainScreenTexts } from './view-models';
 
 export type { Adjustment, RatesDocument };
-export type { AdjustmentMap, AppState, CopyOutcome, CurrencyRow, HistoryEntry, HistoryValues, KeyKind, KeypadKey, MainScreenModel, MainScreenTexts, RefreshStatus, StatusLine, TextSize } from './view-models';
+export type { AdjustmentMap, AppState, CopyOutcome, CurrencyRow, HistoryEntry, HistoryValues, KeyKind, KeypadKey, MainScreenModel, MainScreenTexts, RefreshStatus, RowAmount, RowLook, StatusLine } from './view-models';
 
 export interface HistoryGroup {
   label: string;

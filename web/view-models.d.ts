@@ -48,23 +48,26 @@ export type AppState = {
 
 export type TokenType = 'num' | 'op' | 'pct' | 'lp' | 'rp';
 
-export type TextSize = {
-  fontSize: string;
-  lineHeight: string;
-};
-
-export type CurrencyRow = {
+export type RowLook = {
   code: string;
-  value: string;
   active: boolean;
-  expression: string;
   badge: string | null;
   name: string;
   flag: string | null;
   canRemove: boolean;
-  valueSize: TextSize;
   rateText: string;
   rateLabel: string;
+};
+
+export type RowAmount = {
+  value: string;
+  expression: string;
+  valueSize: number;
+};
+
+export type CurrencyRow = {
+  look: RowLook;
+  amount: RowAmount;
 };
 
 export type StatusLine = {

@@ -197,7 +197,7 @@ test("every row keeps showing its own amount through typing, a new active row an
     localStorage.setItem("cambrel", await driver.executeScript(`return localStorage.getItem("cambrel")`));
     const store = core.createStore({ locale: "en-US" });
     store.restoreState();
-    return store.mainScreen().rows.map((r) => ({ code: r.code, value: r.value, expression: r.active ? r.expression : null, active: r.active }));
+    return store.mainScreen().rows.map(({ look, amount }) => ({ code: look.code, value: amount.value, expression: look.active ? amount.expression : null, active: look.active }));
   };
   const showsSaved = async (what) => {
     await waitFor(async () => JSON.stringify(await rows(driver)) === JSON.stringify(await rowsForSaved()), { what, timeoutMs: 5000 }).catch(async () => {

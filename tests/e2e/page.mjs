@@ -99,7 +99,7 @@ export function expectedRows(core, locale, { currencies, active, keys }) {
   store.setActive(active);
   store.setCurrencies(currencies);
   for (const k of keys) store.press(k);
-  return store.mainScreen().rows.map((r) => ({ code: r.code, value: r.value, expression: r.active ? r.expression : null, active: r.active }));
+  return store.mainScreen().rows.map(({ look, amount }) => ({ code: look.code, value: amount.value, expression: look.active ? amount.expression : null, active: look.active }));
 }
 
 // Page-side helpers for what a person can actually see. `unseen(rect, from)` lists what cuts a

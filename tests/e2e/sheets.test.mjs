@@ -66,7 +66,7 @@ function expectedRows(state) {
   globalThis.localStorage.setItem("cambrel", JSON.stringify({ state, version: 1 }));
   const store = core.createStore({ locale: "en-US" });
   store.restoreState();
-  return store.mainScreen().rows.map((r) => ({ code: r.code, value: r.value, expression: r.active ? r.expression : null, active: r.active }));
+  return store.mainScreen().rows.map(({ look, amount }) => ({ code: look.code, value: amount.value, expression: look.active ? amount.expression : null, active: look.active }));
 }
 
 const showsRows = (want, what) =>

@@ -63,7 +63,7 @@ class Session {
     if ('toast' in want) assert.equal(this.toast, want.toast, where);
     if ('chip' in want) assert.equal(store.pastDayChip()?.text ?? null, want.chip, where);
     if ('rows' in want) {
-      const rows = Object.fromEntries(store.mainScreen(this.now).rows.map((row) => [row.code, row.value]));
+      const rows = Object.fromEntries(store.mainScreen(this.now).rows.map((row) => [row.look.code, row.amount.value]));
       assert.deepEqual(rows, want.rows, where);
     }
     if ('chart' in want) {

@@ -373,15 +373,17 @@ test('the main screen model', () => {
     store.addCurrency('XYZ');
     const model = store.mainScreen(services.now);
     assert.equal(model.decimalLabel, '.');
-    assert.deepStrictEqual(model.rows.map((r) => r.code), ['USD', 'EUR', 'GBP', 'JPY', 'XYZ']);
+    assert.deepStrictEqual(model.rows.map((r) => r.look.code), ['USD', 'EUR', 'GBP', 'JPY', 'XYZ']);
     assert.deepStrictEqual(model.rows[0], {
-      code: 'USD', value: '2,469.00', active: true, expression: '1,234.5 × 2', badge: null, name: 'US Dollar',
-      flag: 'us', canRemove: true, valueSize: { fontSize: '1.75rem', lineHeight: '2.625rem' },
-      rateText: 'Market rate', rateLabel: 'USD rate: market rate',
+      look: {
+        code: 'USD', active: true, badge: null, name: 'US Dollar', flag: 'us', canRemove: true,
+        rateText: 'Market rate', rateLabel: 'USD rate: market rate',
+      },
+      amount: { value: '2,469.00', expression: '1,234.5 × 2', valueSize: 0 },
     });
-    assert.equal(model.rows[1].badge, '+3% fee');
-    assert.equal(model.rows[1].expression, '');
-    assert.equal(model.rows[4].value, '—');
+    assert.equal(model.rows[1].look.badge, '+3% fee');
+    assert.equal(model.rows[1].amount.expression, '');
+    assert.equal(model.rows[4].amount.value, '—');
     assert.deepStrictEqual(model.status, {
       offline: false, loading: false, age: '3 days ago', text: 'Rates updated 3 days ago · ',
       source: 'Exchange Rate API', sourceUrl: 'https://www.exchangerate-api.com', notice: null,
@@ -420,15 +422,28 @@ test('each main screen model is the one built afresh, with what did not change k
       const model = store.mainScreen(services.now);
       assert.deepStrictEqual(model, afresh(), name);
       if (name === 'an operator') {
-        // Only the active row's expression changed: every other row and the status line are kept.
-        assert.notEqual(model.rows[0], last.rows[0]);
+        // Only the active row's expression changed: every other row, every look and the status line
+        // are kept.
+        assert.notEqual(model.rows[0].amount, last.rows[0].amount);
+        model.rows.forEach((row, i) => assert.equal(row.look, last.rows[i].look, `row ${i}'s look`));
         model.rows.slice(1).forEach((row, i) => assert.equal(row, last.rows[i + 1], `row ${i + 1}`));
         assert.equal(model.status, last.status);
+      }
+      if (name === 'another active row') {
+        // Two looks changed; the others are the same objects.
+        const changed = model.rows.filter((row, i) => row.look !== last.rows[i].look).map((row) => row.look.code);
+        assert.deepStrictEqual(changed, ['USD', 'JPY']);
+      }
+      if (['an added row', 'another order', 'a removed row'].includes(name)) {
+        // A row that was there before is the very row handed out before, wherever it now is.
+        const before = new Map(last.rows.map((row) => [row.look.code, row]));
+        const kept = model.rows.filter((row) => row === before.get(row.look.code)).map((row) => row.look.code);
+        assert.deepStrictEqual(kept, model.rows.map((row) => row.look.code).filter((code) => before.has(code)), name);
       }
       last = model;
       handedOut.push([model, structuredClone(model)]);
     }
-    assert.equal(store.mainScreen(services.now).status, last.status, 'asked again, the same status line');
+    assert.equal(store.mainScreen(services.now), last, 'asked again, the same model');
     // Later models never change one handed out before.
     for (const [model, copy] of handedOut) assert.deepStrictEqual(model, copy);
   } finally {
@@ -448,7 +463,7 @@ test('a rates source holding the separator the model crossing uses still reaches
     store.handleKey('5');
     const model = store.mainScreen(services.now);
     assert.equal(model.status.source, source);
-    assert.equal(model.rows[0].value, '5.00');
+    assert.equal(model.rows[0].amount.value, '5.00');
     store.handleKey('6');
     assert.equal(store.mainScreen(services.now).status.source, source);
   } finally {

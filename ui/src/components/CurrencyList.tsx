@@ -35,7 +35,7 @@ export function CurrencyList({ rows, editing, onReorder, onKeyboardDrag, ...acti
     return (
       <ul class={listLook}>
         {rows.map((row) => (
-          <CurrencyRow key={row.code} row={row} editing={false} {...actions} />
+          <CurrencyRow key={row.look.code} look={row.look} editing={false} {...actions} />
         ))}
       </ul>
     );
@@ -49,7 +49,7 @@ function SortableList({ rows, onReorder, onKeyboardDrag, ...actions }: Omit<Prop
     useSensor(TouchSensor, { activationConstraint: { delay: 120, tolerance: 6 } }),
     useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
   );
-  const codes = rows.map((row) => row.code);
+  const codes = rows.map((row) => row.look.code);
   // A drag starts over its own place; saying so would drown "Picked up draggable item USD.".
   const leftHome = useRef(false);
   const announcements: Announcements = {
@@ -86,7 +86,7 @@ function SortableList({ rows, onReorder, onKeyboardDrag, ...actions }: Omit<Prop
       <SortableContext items={codes} strategy={verticalListSortingStrategy}>
         <ul class={listLook}>
           {rows.map((row) => (
-            <SortableCurrencyRow key={row.code} row={row} editing {...actions} />
+            <SortableCurrencyRow key={row.look.code} look={row.look} editing {...actions} />
           ))}
         </ul>
       </SortableContext>

@@ -1,14 +1,16 @@
 // One currency of the list: flag, code and name, and the converted value (the active row also shows
 // the calculation); in edit mode a remove button, the rate text and the reorder grip. Everything it
-// shows comes from the core's row model. In edit mode SortableCurrencyRow makes it draggable by its
-// grip; outside it the row carries no drag machinery, which keeps a key press's redraw small.
+// shows comes from the core's row model: its look, and its amount written into RowAmountLines. In
+// edit mode SortableCurrencyRow makes it draggable by its grip; outside it the row carries no drag
+// machinery, which keeps a redraw small.
 import { useSortable } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import { ChevronRight, CircleMinus, GripVertical } from "lucide-preact";
 import { memo } from "preact/compat";
-import type { CurrencyRow as RowModel } from "../../../web/store";
+import type { RowLook } from "../../../web/store";
 import { useLongPress } from "../hooks/useLongPress";
 import { FlagBadge } from "./FlagBadge";
+import { RowAmountLines } from "./RowAmount";
 import { filled, useScreenTexts } from "../texts";
 
 export interface RowActions {
@@ -19,84 +21,26 @@ export interface RowActions {
 }
 
 interface Props extends RowActions {
-  row: RowModel;
+  look: RowLook;
   editing: boolean;
   sortable?: ReturnType<typeof useSortable>;
 }
 
-// What a row draws besides its amounts; the amounts are not drawn but written (showAmounts).
-export function sameRowLook(x: RowModel, y: RowModel): boolean {
-  return (
-    x.code === y.code &&
-    x.active === y.active &&
-    x.badge === y.badge &&
-    x.name === y.name &&
-    x.flag === y.flag &&
-    x.canRemove === y.canRemove &&
-    x.rateText === y.rateText &&
-    x.rateLabel === y.rateLabel
-  );
-}
-
+// A row redraws only for another look: its amounts are written apart (RowAmount.tsx).
 function sameRow(a: Props, b: Props): boolean {
   return (
+    a.look === b.look &&
     a.editing === b.editing &&
     a.sortable === b.sortable &&
     a.onSelect === b.onSelect &&
     a.onRemove === b.onRemove &&
     a.onCopy === b.onCopy &&
-    a.onEditRate === b.onEditRate &&
-    sameRowLook(a.row, b.row)
+    a.onEditRate === b.onEditRate
   );
 }
 
-function setText(element: Element, text: string): void {
-  const node = element.firstChild;
-  if (node instanceof Text) {
-    if (node.data !== text) node.data = text;
-  } else {
-    element.replaceChildren(document.createTextNode(text));
-  }
-}
-
-// Left-to-right override, then its end: a tooltip has no style to say it.
-export const ltrOverride = (text: string) => "\u202d" + text + "\u202c";
-
-// Where a row shows its amount and, when active, its calculation.
-export interface AmountPlaces {
-  value: HTMLElement;
-  expression: Element | null;
-}
-
-export function findAmountPlaces(root: ParentNode): Map<string, AmountPlaces> {
-  const places = new Map<string, AmountPlaces>();
-  for (const item of root.querySelectorAll<HTMLElement>("li[data-code]")) {
-    const value = item.querySelector<HTMLElement>("[data-value]");
-    if (value) places.set(item.dataset.code ?? "", { value, expression: item.querySelector("[data-expression]") });
-  }
-  return places;
-}
-
-// Typing changes every row's amount and the active row's calculation, and nothing else in the rows:
-// writing those texts costs a fraction of redrawing ten rows. So the rows draw their amount elements
-// empty, and the screen calls this after every redraw and on every change of the amounts alone.
-export function showAmounts(places: ReadonlyMap<string, AmountPlaces>, rows: readonly RowModel[]): void {
-  for (const row of rows) {
-    const place = places.get(row.code);
-    if (!place) continue;
-    const { value, expression } = place;
-    setText(value, row.value);
-    // The tooltip keeps the digits in the order the row draws them, in right-to-left scripts too.
-    const title = ltrOverride(row.value);
-    if (value.title !== title) value.title = title;
-    if (value.style.fontSize !== row.valueSize.fontSize) value.style.fontSize = row.valueSize.fontSize;
-    if (value.style.lineHeight !== row.valueSize.lineHeight) value.style.lineHeight = row.valueSize.lineHeight;
-    if (expression) setText(expression, row.expression);
-  }
-}
-
-// The flag, code and name change only with the list, not with the amounts; memoised apart, a key
-// press redraws just the value side of each row.
+// The flag, code and name change only with the list; memoised apart, a row made active or given a
+// fee redraws just its other side.
 const RowHead = memo(function RowHead({ code, flag, note, name }: { code: string; flag: string | null; note: string | null; name: string }) {
   return (
     <>
@@ -114,12 +58,12 @@ const RowHead = memo(function RowHead({ code, flag, note, name }: { code: string
 });
 
 export function SortableCurrencyRow(props: Omit<Props, "sortable">) {
-  const sortable = useSortable({ id: props.row.code });
+  const sortable = useSortable({ id: props.look.code });
   return <CurrencyRow {...props} sortable={sortable} />;
 }
 
-export const CurrencyRow = memo(function CurrencyRow({ row, editing, sortable, onSelect, onRemove, onCopy, onEditRate }: Props) {
-  const { code, active, badge } = row;
+export const CurrencyRow = memo(function CurrencyRow({ look, editing, sortable, onSelect, onRemove, onCopy, onEditRate }: Props) {
+  const { code, active, badge } = look;
   const longPress = useLongPress(() => onCopy(code));
   const texts = useScreenTexts();
 
@@ -134,7 +78,7 @@ export const CurrencyRow = memo(function CurrencyRow({ row, editing, sortable, o
     else if (!longPress.fired()) onSelect(code);
   };
   const mainButton = editing
-    ? { "aria-label": row.rateLabel }
+    ? { "aria-label": look.rateLabel }
     : {
         "aria-pressed": active,
         // Its parts one by one, so that a screen reader says "USD US Dollar 108.50", not "US Dollar108.50".
@@ -155,7 +99,7 @@ export const CurrencyRow = memo(function CurrencyRow({ row, editing, sortable, o
           type="button"
           aria-label={filled(texts.removeRow, { code })}
           title={filled(texts.removeRow, { code })}
-          disabled={!row.canRemove}
+          disabled={!look.canRemove}
           onClick={() => onRemove(code)}
           class="-ml-1 shrink-0 p-1 text-rose-500 disabled:opacity-30"
         >
@@ -168,29 +112,14 @@ export const CurrencyRow = memo(function CurrencyRow({ row, editing, sortable, o
         onClick={onMainClick}
         class="flex min-w-0 flex-1 items-center gap-3 py-2.5 text-left select-none"
       >
-        <RowHead code={code} flag={row.flag} note={badge && !editing ? badge : null} name={row.name} />
+        <RowHead code={code} flag={look.flag} note={badge && !editing ? badge : null} name={look.name} />
         {editing ? (
           <span class="ml-auto flex min-w-0 items-center gap-1 text-sm text-zinc-500 dark:text-zinc-400">
-            <span class={`truncate ${badge ? "font-medium text-amber-600 dark:text-amber-400" : ""}`}>{row.rateText}</span>
+            <span class={`truncate ${badge ? "font-medium text-amber-600 dark:text-amber-400" : ""}`}>{look.rateText}</span>
             <ChevronRight size={16} class="shrink-0" />
           </span>
         ) : (
-          <span class="flex min-w-0 flex-1 flex-col items-end pr-2 text-right">
-            {active && (
-              // A long sum gives way at its start, so that the end being typed stays in view: the
-              // line runs right to left for the ellipsis only, the sum inside it left to right.
-              <span dir="rtl" class="block h-5 max-w-full truncate text-sm text-zinc-500 tabular-nums dark:text-zinc-400">
-                <span id={`row-${code}-expression`} dir="ltr" data-expression data-amount />
-              </span>
-            )}
-            {/* Its text, title and size are written by showAmounts. */}
-            <span
-              id={`row-${code}-value`}
-              data-amount
-              data-value
-              class={`block max-w-full truncate font-semibold tracking-tight tabular-nums ${active ? "" : "text-zinc-700 dark:text-zinc-200"}`}
-            />
-          </span>
+          <RowAmountLines code={code} active={active} />
         )}
       </button>
       {editing && sortable && (

@@ -13,10 +13,10 @@ import { useToast } from "../hooks/useToast";
 import { usePastDayChip } from "../hooks/usePastDayChip";
 import { AddCurrencyButton } from "./AddCurrencyButton";
 import { CurrencyList } from "./CurrencyList";
-import { type AmountPlaces, findAmountPlaces, showAmounts } from "./CurrencyRow";
 import { Header } from "./Header";
 import { Keypad } from "./Keypad";
 import { PastDayChip } from "./PastDayChip";
+import { type AmountPlaces, findAmountPlaces, writeAmounts } from "./RowAmount";
 import { type SheetName, SheetView } from "../sheets/SheetView";
 import { StatusLine } from "./StatusLine";
 import { Toast } from "./Toast";
@@ -36,8 +36,8 @@ export function MainScreen({ store, watchUpdates }: Props) {
   const list = useRef<HTMLElement>(null);
   // Found again after every redraw, which may have made new elements for them.
   const amountPlaces = useRef(new Map<string, AmountPlaces>());
-  const writeAmounts = useCallback((rows: readonly CurrencyRowModel[]) => showAmounts(amountPlaces.current, rows), []);
-  const { state, model } = useMainScreenModel(store, now, writeAmounts);
+  const showAmounts = useCallback((rows: readonly CurrencyRowModel[]) => writeAmounts(amountPlaces.current, rows), []);
+  const { state, model } = useMainScreenModel(store, now, showAmounts);
   const keys = useMemo(() => store.keypadKeys(), [store]);
   const texts = useMemo(() => store.mainScreenTexts(), [store]);
   const [editMode, setEditMode] = useState(false);
@@ -79,7 +79,7 @@ export function MainScreen({ store, watchUpdates }: Props) {
   // After every redraw, before the frame: the rows come out of it without their amounts.
   useLayoutEffect(() => {
     amountPlaces.current = list.current ? findAmountPlaces(list.current) : new Map();
-    writeAmounts(model.rows);
+    showAmounts(model.rows);
   });
   useLayoutEffect(() => {
     if (reveal.current !== state.active) return;

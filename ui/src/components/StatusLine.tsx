@@ -14,21 +14,9 @@ interface Props {
   onPickDay?: () => void;
 }
 
-// The core makes a new status object for every key press; the line redraws only when it reads differently.
-export function sameStatusLine(a: StatusModel, b: StatusModel): boolean {
-  return (
-    a.offline === b.offline &&
-    a.loading === b.loading &&
-    a.text === b.text &&
-    a.age === b.age &&
-    a.source === b.source &&
-    a.sourceUrl === b.sourceUrl &&
-    a.notice === b.notice
-  );
-}
-
+// The core hands out a new status line only when it reads differently.
 function sameStatus(a: Props, b: Props): boolean {
-  return a.onRefresh === b.onRefresh && a.onPickDay === b.onPickDay && sameStatusLine(a.status, b.status);
+  return a.status === b.status && a.onRefresh === b.onRefresh && a.onPickDay === b.onPickDay;
 }
 
 export const StatusLine = memo(function StatusLine({ status, onRefresh, onPickDay }: Props) {

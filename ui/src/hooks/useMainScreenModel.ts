@@ -5,8 +5,6 @@
 // status line, the keypad) redraws the screen.
 import { useEffect, useReducer, useRef } from "preact/hooks";
 import type { AppState, CurrencyRow, MainScreenModel, Store } from "../../../web/store";
-import { sameRowLook } from "../components/CurrencyRow";
-import { sameStatusLine } from "../components/StatusLine";
 
 export interface ShownScreen {
   state: AppState;
@@ -14,11 +12,13 @@ export interface ShownScreen {
   model: MainScreenModel;
 }
 
+// The core hands out a row's look and the status line again as the very objects while they read the
+// same.
 function sameLook(a: ShownScreen, b: ShownScreen): boolean {
-  if (a.state.active !== b.state.active || a.state.keypadOpen !== b.state.keypadOpen) return false;
+  if (a.state.keypadOpen !== b.state.keypadOpen || a.model.status !== b.model.status) return false;
   const x = a.model.rows;
   const y = b.model.rows;
-  return x.length === y.length && x.every((row, i) => sameRowLook(row, y[i])) && sameStatusLine(a.model.status, b.model.status);
+  return x === y || (x.length === y.length && x.every((row, i) => row.look === y[i].look));
 }
 
 export function useMainScreenModel(store: Store, now: number, onAmounts: (rows: readonly CurrencyRow[]) => void): ShownScreen {
