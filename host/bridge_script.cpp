@@ -1,5 +1,7 @@
 #include "host/bridge_script.h"
 
+#include "host/url_to_open.h"
+
 #include <nlohmann/json.hpp>
 
 namespace cambrel::host {
@@ -98,7 +100,7 @@ constexpr std::string_view kBridge = R"js((() => {
 
   const bridge = freeze({ invoke, transformCallback, unregisterCallback });
   defineProperty(window, "hostBridge", { __proto__: null, value: bridge, enumerable: true });
-  defineProperty(window, "__cambrelDeliver", { __proto__: null, value: deliver });
+  defineProperty(window, @DELIVER@, { __proto__: null, value: deliver });
 })();
 )js";
 
@@ -106,7 +108,7 @@ constexpr std::string_view kLinkClick = R"js((() => {
   "use strict";
   const bridge = window.hostBridge;
   if (!bridge) return;
-  const schemes = new Set(["http:", "https:", "mailto:", "tel:"]);
+  const schemes = new Set(@SCHEMES@);
   window.addEventListener("click", (event) => {
     if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
     const link = event.composedPath().find((node) => node instanceof HTMLAnchorElement);
@@ -157,7 +159,14 @@ std::string bridgeScript(std::string_view origin, const InvokeKey& key) {
   replace(script, "@ORIGIN@", jsString(origin));
   replace(script, "@HANDLER@", jsString(kCommandHandler));
   replace(script, "@KEY@", jsString(key.text()));
+  replace(script, "@DELIVER@", jsString(kDeliverFunction));
   return script;
+}
+
+std::string deliveryScript(std::uint32_t callbackId, std::string_view payload) {
+  // JSON text is a JavaScript expression; a page without the bridge (a document of another origin) has
+  // nothing to call.
+  return "window." + std::string(kDeliverFunction) + "?.(" + std::to_string(callbackId) + "," + std::string(payload) + ")";
 }
 
 std::string pageSettingsScript(std::string_view origin, std::string_view ratesUrl) {
@@ -175,6 +184,13 @@ std::string openingScript(std::string_view origin, std::string_view expression, 
   return script;
 }
 
-std::string linkClickScript() { return std::string(kLinkClick); }
+std::string linkClickScript() {
+  // As URL.protocol names them: "https:".
+  nlohmann::json protocols = nlohmann::json::array();
+  for (const OpenerScheme& scheme : kOpenerSchemes) protocols.push_back(std::string(scheme.name) + ":");
+  std::string script(kLinkClick);
+  replace(script, "@SCHEMES@", protocols.dump());
+  return script;
+}
 
 }  // namespace cambrel::host

@@ -5,6 +5,7 @@
 
 #include "host/invoke_key.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,8 @@ namespace cambrel::host {
 
 // The script-message handler the bridge posts its commands to; its reply is the answer.
 inline constexpr std::string_view kCommandHandler = "cambrelInvoke";
+// The window's function through which the host calls what the page registered with transformCallback.
+inline constexpr std::string_view kDeliverFunction = "__cambrelDeliver";
 
 // The bridge posts each command as "<key>\n<name as a JSON string>\n<JSON args>" to the kCommandHandler
 // message handler and reads the reply text {"ok", "value"}: the result, or the error it rejects with. It
@@ -28,7 +31,12 @@ std::string pageSettingsScript(std::string_view origin, std::string_view ratesUr
 // `origin`'s top frame.
 std::string openingScript(std::string_view origin, std::string_view expression, std::string_view currency);
 
-// Sends "_blank" (or Ctrl/Shift) clicks on http, https, mailto and tel links to "plugin:opener|open_url".
+// Sends "_blank" (or Ctrl/Shift) clicks on links of the opener's schemes (kOpenerSchemes) to
+// "plugin:opener|open_url".
 std::string linkClickScript();
+
+// Calls the page function the bridge registered as `callbackId` with `payload`, a JSON text:
+// "window.__cambrelDeliver?.(7,{\"index\":0})". The bridge drops ids it does not know.
+std::string deliveryScript(std::uint32_t callbackId, std::string_view payload);
 
 }  // namespace cambrel::host

@@ -1,7 +1,7 @@
 // Platform is what the host's commands and the shell core ask of the window system: open an address
 // with the desktop's default handler, start the program again, move, maximise or close the window,
 // write the clipboard, run script in the page, load its view. host/gtk/ implements it; the decisions
-// in host/ stay free of any toolkit.
+// in host/, and every script the page is given, stay free of any toolkit.
 #pragma once
 
 #include <chrono>
@@ -29,8 +29,9 @@ class Platform {
   // Runs `task` on the main thread, in the order posted; callable from any thread. Background work
   // (the updater's network steps) reports back through it.
   virtual void postToMain(std::function<void()> task) = 0;
-  // Calls the page function the bridge registered as `callbackId` with `payload` (JSON text).
-  virtual void callPage(std::uint32_t callbackId, const std::string& payload) = 0;
+  // Calls the page function the bridge registered as `callbackId` with `payload` (JSON text), through
+  // the bridge's delivery script. Main thread.
+  void callPage(std::uint32_t callbackId, const std::string& payload);
   // Runs an installer, named by its absolute path, to its end; the error text when it could not start
   // or did not succeed. Blocks, so it is called off the main thread.
   virtual std::optional<std::string> runInstaller(const std::string& file, const std::vector<std::string>& arguments) = 0;
@@ -38,8 +39,8 @@ class Platform {
   // The desktop's languages, most preferred first, as it names them ("de_DE.UTF-8", "de", "C"). The
   // shell core asks once, as it is made.
   virtual std::vector<std::string> languageNames() const = 0;
-  // Runs `script` in the window's page; `done` gets the JSON text of its value, or nothing when it
-  // failed or its value has none. Main thread.
+  // Runs `script` in the window's page; `done`, unless empty, gets the JSON text of its value, or
+  // nothing when it failed or its value has none. Main thread.
   virtual void evaluateInPage(const std::string& script, std::function<void(std::optional<std::string>)> done) = 0;
   // postToMain, once `delay` has passed.
   virtual void postToMainAfter(std::chrono::milliseconds delay, std::function<void()> task) = 0;

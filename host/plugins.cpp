@@ -1,7 +1,6 @@
 #include "host/plugins.h"
 
 #include "host/bridge_script.h"
-#include "host/permission_table.h"
 #include "host/url_to_open.h"
 
 #include <atomic>
@@ -24,13 +23,6 @@ std::optional<std::uint64_t> resourceIdArgument(const json& args, std::string_vi
   const auto value = it->get<std::int64_t>();
   if (value < 0) return std::nullopt;
   return static_cast<std::uint64_t>(value);
-}
-
-bool inOpenerScope(std::string_view url) {
-  for (std::string_view pattern : kOpenerScope) {
-    if (matchesPattern(pattern, url)) return true;
-  }
-  return false;
 }
 
 bool OpenerPace::admit(Clock::time_point now) {

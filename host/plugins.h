@@ -10,7 +10,6 @@
 #include "host/workers.h"
 #include "host/updater/updater_settings.h"
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -37,10 +36,6 @@ struct Plugin {
   std::string initScript;
   std::function<void(CommandRouter&, PluginServices&)> install;
 };
-
-// The addresses the opener may hand to the desktop; "*" matches any rest of the text.
-inline constexpr std::array<std::string_view, 4> kOpenerScope = {"mailto:*", "tel:*", "http://*", "https://*"};
-bool inOpenerScope(std::string_view url);
 
 // The reply to a command argument of the wrong form, in the shell's wording.
 CommandReply invalidArgument(std::string_view command, std::string_view name, std::string_view want);

@@ -1,6 +1,7 @@
 #include "host/plugins.h"
 #include "host/record_commands.h"
 #include "host/record_copy.h"
+#include "host/url_to_open.h"
 #include "tests/support/fake_platform.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include "base/bounded_json.h"
 #include "host/bridge_script.h"
+#include "host/desktop_manners.h"
 #include "host/page_storage.h"
 #include "host/record_copy.h"
 #include "host/screen_snapshot.h"
@@ -163,6 +164,10 @@ void ShellCore::windowClosed() {
 void ShellCore::pageProcessEnded(bool requested) {
   if (requested || ++crashes_ > kMaxReloads) return;
   platform_.loadPage(std::string(kAppOrigin) + "/");
+}
+
+void ShellCore::paste(std::string_view clipboardText) {
+  platform_.evaluateInPage(pasteScript(pastedText(clipboardText)), {});
 }
 
 std::vector<std::string> ShellCore::pageScripts() const {

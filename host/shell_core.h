@@ -109,6 +109,9 @@ class ShellCore {
   void windowClosed();
   // The page's web process ended; `requested` when the platform ended it on purpose.
   void pageProcessEnded(bool requested);
+  // The clipboard's text, read for the paste key the user pressed: the page gets it as pastedText
+  // makes it (desktop_manners.h).
+  void paste(std::string_view clipboardText);
 
   // Stops the workers and drops their pending replies. Main thread; idempotent; the destructor calls it.
   void close();

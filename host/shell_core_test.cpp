@@ -3,6 +3,7 @@
 // page still holds a record, and a page process that keeps crashing.
 #include "host/shell_core.h"
 
+#include "host/desktop_manners.h"
 #include "host/host_plugins.h"
 #include "host/record_copy.h"
 #include "host/screen_snapshot.h"
@@ -288,6 +289,16 @@ TEST_F(ShellCoreTest, SendsLinksTheUserFollowsOutOfTheViewToTheBrowser) {
   EXPECT_TRUE(platform_.opened.empty());
   EXPECT_FALSE(core_.allowNavigation({"https://example.com/a", Kind::NewWindow, true, true}));
   EXPECT_EQ(platform_.opened, std::vector<std::string>{"https://example.com/a"});
+}
+
+TEST_F(ShellCoreTest, CallsThePageOnlyThroughScriptsMadeHere) {
+  core_.paste("US$ 99\n");
+  platform_.callPage(7, R"({"index":0})");
+  ASSERT_EQ(platform_.evaluations.size(), 2u);
+  EXPECT_EQ(platform_.evaluations[0].first, pasteScript(pastedText("US$ 99\n")));
+  EXPECT_EQ(platform_.evaluations[1].first, R"(window.__cambrelDeliver?.(7,{"index":0}))");
+  // What the delivery calls is what the bridge defines.
+  EXPECT_NE(core_.pageScripts().front().find(R"(defineProperty(window, "__cambrelDeliver")"), std::string::npos);
 }
 
 TEST(PageLanguages, TheCLocaleBecomesEnglishAndOthersStay) {

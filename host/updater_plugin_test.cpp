@@ -96,17 +96,17 @@ TEST_F(UpdaterPlugin, ChecksDownloadsAndInstallsAVerifiedRelease) {
   const CommandReply downloaded = call("plugin:updater|download", {{"rid", rid}, {"onEvent", "__CHANNEL__:77"}});
   ASSERT_TRUE(downloaded.ok) << downloaded.value;
   // Started, a Progress per chunk, Finished and the end marker, numbered in order.
-  platform_.runUntil([&] { return !platform_.pageCalls.empty() && json::parse(platform_.pageCalls.back().second).contains("end"); });
-  ASSERT_GE(platform_.pageCalls.size(), 4u);
-  for (std::size_t i = 0; i < platform_.pageCalls.size(); ++i) {
-    EXPECT_EQ(platform_.pageCalls[i].first, 77u);
-    EXPECT_EQ(json::parse(platform_.pageCalls[i].second)["index"], i);
+  platform_.runUntil([&] { return !platform_.pageCalls().empty() && json::parse(platform_.pageCalls().back().second).contains("end"); });
+  const auto calls = platform_.pageCalls();
+  ASSERT_GE(calls.size(), 4u);
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    EXPECT_EQ(calls[i].first, 77u);
+    EXPECT_EQ(json::parse(calls[i].second)["index"], i);
   }
-  const json started = json::parse(platform_.pageCalls.front().second)["message"];
+  const json started = json::parse(calls.front().second)["message"];
   EXPECT_EQ(started["event"], "Started");
   EXPECT_EQ(started["data"]["contentLength"], readFile(root_ / "cambrel.deb").size());
-  const auto size = platform_.pageCalls.size();
-  EXPECT_EQ(json::parse(platform_.pageCalls[size - 2].second)["message"]["event"], "Finished");
+  EXPECT_EQ(json::parse(calls[calls.size() - 2].second)["message"]["event"], "Finished");
 
   const CommandReply installed = call("plugin:updater|install", {{"updateRid", rid}, {"bytesRid", downloaded.value}});
   ASSERT_TRUE(installed.ok) << installed.value;

@@ -1,7 +1,5 @@
 #include "host/url_to_open.h"
 
-#include "host/plugins.h"
-
 #include <array>
 #include <cctype>
 #include <optional>
@@ -151,7 +149,26 @@ bool hasControlCharacter(std::string_view url) {
   return false;
 }
 
+// "http, https, mailto or tel".
+std::string schemeNames() {
+  std::string names;
+  for (std::size_t i = 0; i < kOpenerSchemes.size(); ++i) {
+    if (i > 0) names += i + 1 == kOpenerSchemes.size() ? " or " : ", ";
+    names += kOpenerSchemes[i].name;
+  }
+  return names;
+}
+
 }  // namespace
+
+bool inOpenerScope(std::string_view url) {
+  for (const OpenerScheme& scheme : kOpenerSchemes) {
+    if (url.starts_with(scheme.name) && url.substr(scheme.name.size()).starts_with(scheme.withAuthority ? "://" : ":")) {
+      return true;
+    }
+  }
+  return false;
+}
 
 Result<std::string> urlToOpen(std::string_view url) {
   if (url.size() > kMaxOpenUrlLength) {
@@ -159,7 +176,7 @@ Result<std::string> urlToOpen(std::string_view url) {
   }
   if (!inOpenerScope(url)) return Error{"Not allowed to open url " + std::string(url)};
   if (hasControlCharacter(url)) return Error{std::string(kRefused) + "it holds control characters"};
-  const Error malformed{std::string(kRefused) + "it is not an absolute http, https, mailto or tel address"};
+  const Error malformed{std::string(kRefused) + "it is not an absolute " + schemeNames() + " address"};
   if (url.starts_with("mailto:")) {
     std::optional<std::string> mail = safeMailto(url.substr(7));
     if (!mail) return malformed;

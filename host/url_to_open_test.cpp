@@ -1,8 +1,10 @@
 #include "host/url_to_open.h"
 
+#include "host/bridge_script.h"
 #include "tests/support/text_cases.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace cambrel::host {
 namespace {
@@ -117,6 +119,19 @@ TEST(UrlToOpen, LimitsTheLength) {
   const std::string longest = base + std::string(kMaxOpenUrlLength - base.size(), 'a');
   EXPECT_EQ(opened(longest), longest);
   EXPECT_EQ(opened(longest + "a"), "refused: Not allowed to open url: longer than 8192 characters");
+}
+
+// The link click script asks to open exactly the opener's schemes, each of which its scope takes.
+TEST(UrlToOpen, TheLinkClickScriptSendsTheOpenersSchemes) {
+  const std::string script = linkClickScript();
+  const std::size_t from = script.find("new Set(") + 8;
+  const auto sent = nlohmann::json::parse(script.substr(from, script.find(')', from) - from));
+  EXPECT_EQ(sent, nlohmann::json({"http:", "https:", "mailto:", "tel:"}));
+  for (const auto& protocol : sent) {
+    const std::string url = protocol.get<std::string>() + (protocol == "http:" || protocol == "https:" ? "//example.com" : "x");
+    EXPECT_TRUE(inOpenerScope(url)) << url;
+    EXPECT_TRUE(urlToOpen(url).ok()) << url;
+  }
 }
 
 }  // namespace

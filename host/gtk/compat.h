@@ -18,11 +18,4 @@ inline JSCValue* scriptMessageValue(WebKitJavascriptResult* result) {
   return webkit_javascript_result_get_js_value(result);
 }
 
-// Runs a script in the page's main world and drops its result (webkit_web_view_evaluate_javascript
-// arrived with 2.40, which this host needs anyway).
-inline void evaluateInPage(WebKitWebView* view, const std::string& script) {
-  webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
-}
-
 }  // namespace cambrel::host::gtk

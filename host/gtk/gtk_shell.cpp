@@ -53,7 +53,7 @@ gboolean onKeyPressEvent(GtkWidget*, GdkEventKey* event, gpointer shell) {
 }
 
 void onClipboardText(GtkClipboard*, const gchar* text, gpointer shell) {
-  static_cast<GtkShell*>(shell)->deliverPaste(text ? text : "");
+  static_cast<GtkShell*>(shell)->core().paste(text ? text : "");
 }
 
 // The browser's menu (back, reload, inspect) is no part of the program; a text field keeps its own.
@@ -290,7 +290,15 @@ std::vector<std::string> GtkShell::languageNames() const {
 }
 
 void GtkShell::evaluateInPage(const std::string& script, std::function<void(std::optional<std::string>)> done) {
-  if (!view_) return done(std::nullopt);
+  if (!view_) {
+    if (done) done(std::nullopt);
+    return;
+  }
+  if (!done) {
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+    return;
+  }
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, onScriptEvaluated,
                                       new std::function<void(std::optional<std::string>)>(std::move(done)));
@@ -346,10 +354,6 @@ bool GtkShell::keyPressed(const GdkEventKey* event) {
       return false;
   }
   return false;
-}
-
-void GtkShell::deliverPaste(std::string_view text) {
-  if (view_) gtk::evaluateInPage(view_, pasteScript(pastedText(text)));
 }
 
 void GtkShell::toggleMaximize() {
@@ -410,13 +414,6 @@ void GtkShell::postToMain(std::function<void()> task) {
 void GtkShell::postToMainAfter(std::chrono::milliseconds delay, std::function<void()> task) {
   g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), runHeldTask,
                      new std::function<void()>(std::move(task)), deleteHeldTask);
-}
-
-void GtkShell::callPage(std::uint32_t callbackId, const std::string& payload) {
-  if (!view_) return;
-  // The payload is JSON text, which is a valid JavaScript expression.
-  const std::string script = "window.__cambrelDeliver?.(" + std::to_string(callbackId) + "," + payload + ")";
-  gtk::evaluateInPage(view_, script);
 }
 
 std::optional<std::string> GtkShell::runInstaller(const std::string& file, const std::vector<std::string>& arguments) {

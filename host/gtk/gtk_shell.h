@@ -29,7 +29,6 @@ class GtkShell final : public Platform {
   void toggleMaximize() override;
   std::optional<std::string> writeClipboard(const std::string& text) override;
   void postToMain(std::function<void()> task) override;
-  void callPage(std::uint32_t callbackId, const std::string& payload) override;
   std::optional<std::string> runInstaller(const std::string& file, const std::vector<std::string>& arguments) override;
   std::vector<std::string> languageNames() const override;
   void evaluateInPage(const std::string& script, std::function<void(std::optional<std::string>)> done) override;
@@ -47,7 +46,6 @@ class GtkShell final : public Platform {
   void pointerReleased();
   // True when the host answered the key itself.
   bool keyPressed(const GdkEventKey* event);
-  void deliverPaste(std::string_view clipboardText);
   WebKitWebView* view() const { return view_; }
   // The window is gone: the core stops its work, then the loop ends.
   void windowDestroyed();

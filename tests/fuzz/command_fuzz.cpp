@@ -5,6 +5,7 @@
 #include "host/host_plugins.h"
 #include "host/permission_table.h"
 #include "host/shell_core.h"
+#include "host/url_to_open.h"
 #include "tests/support/fake_platform.h"
 
 #include <nlohmann/json.hpp>

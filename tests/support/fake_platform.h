@@ -3,6 +3,7 @@
 // keeps script evaluations and delayed tasks for the test to answer or fire.
 #pragma once
 
+#include "host/bridge_script.h"
 #include "host/platform.h"
 
 #include <chrono>
@@ -24,7 +25,6 @@ struct FakePlatform : Platform {
   std::vector<std::string> opened;
   std::vector<std::string> clipboard;
   int restarts = 0, drags = 0, toggles = 0;
-  std::vector<std::pair<std::uint32_t, std::string>> pageCalls;
   std::vector<std::pair<std::string, std::vector<std::string>>> installers;
   std::optional<std::string> installerError;
   std::optional<std::string> restartError;  // what restart() answers
@@ -55,7 +55,6 @@ struct FakePlatform : Platform {
     tasks_.push_back(std::move(task));
     posted_.notify_all();
   }
-  void callPage(std::uint32_t callbackId, const std::string& payload) override { pageCalls.emplace_back(callbackId, payload); }
   std::optional<std::string> runInstaller(const std::string& file, const std::vector<std::string>& arguments) override {
     std::lock_guard lock(mutex_);
     installers.emplace_back(file, arguments);
@@ -81,6 +80,21 @@ struct FakePlatform : Platform {
   }
   void loadPage(const std::string& uri) override { loaded.push_back(uri); }
   void destroyWindow() override { ++windowsDestroyed; }
+
+  // The page functions called so far, read back out of the bridge's delivery scripts run in the page:
+  // each callback id with its payload's JSON text.
+  std::vector<std::pair<std::uint32_t, std::string>> pageCalls() const {
+    const std::string call = "window." + std::string(kDeliverFunction) + "?.(";
+    std::vector<std::pair<std::uint32_t, std::string>> calls;
+    for (const auto& [script, done] : evaluations) {
+      if (!script.starts_with(call) || !script.ends_with(')')) continue;
+      const std::size_t comma = script.find(',', call.size());
+      if (comma == std::string::npos) continue;
+      calls.emplace_back(static_cast<std::uint32_t>(std::stoul(script.substr(call.size(), comma - call.size()))),
+                         script.substr(comma + 1, script.size() - comma - 2));
+    }
+    return calls;
+  }
 
   // Runs posted tasks on this (the "main") thread until `done` holds or the time runs out.
   template <class Done>
