@@ -1,7 +1,8 @@
 // The real interface in the real web view: keypad and keyboard typing against what the core computes,
-// "=", switching rows, copying, the backspace long press, folding the keypad by swipe, reordering
-// from the keyboard, the offline status line (there is no network here) and a restart. The tests of
-// this file run in order on one page, each starting from what the previous one left.
+// the value's size as it grows, "=", switching rows, copying, the backspace long press, folding the
+// keypad by swipe, reordering from the keyboard, the offline status line (there is no network here)
+// and a restart. The tests of this file run in order on one page, each starting from what the
+// previous one left.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { startEnvironment, waitFor, sleep } from "./harness.mjs";
@@ -39,6 +40,26 @@ test("keypad and keyboard typing show the core's values in every row and the exp
   const typed = ["clear", "2", "5", "0", "0", "*", "4", ".", "5", "7", "back", "-", "9"];
   await shows(expectedRows(core, "en-US", { currencies, active: "USD", keys: typed }), "keyboard");
   assert.equal((await rows(driver))[0].expression, "2,500 \u00D7 4.5 \u2212 9");
+});
+
+test("a longer value is drawn in a smaller size, step by step, as it is typed", async () => {
+  // Digits typed after Escape, the active value's text, and its font size and line height in rem.
+  const steps = [
+    [1, "1.00", 1.75, 2.625],
+    [9, "123,456,789.00", 1.5, 2],
+    [12, "123,456,789,012.00", 1.25, 1.75],
+    [13, "1,234,567,890,123.00", 1.125, 1.75],
+    [1, "1.00", 1.75, 2.625],
+  ];
+  for (const [digits, text, size, lineHeight] of steps) {
+    await driver.actions().sendKeys(Key.ESCAPE, ..."1234567890123".slice(0, digits)).perform();
+    await waitFor(async () => (await rows(driver))[0].value === text, { what: text });
+    const drawn = await driver.executeScript(`const value = document.querySelector('li[data-code="USD"] [data-value]');
+      const rem = parseFloat(getComputedStyle(document.documentElement).fontSize);
+      const style = getComputedStyle(value);
+      return [parseFloat(style.fontSize) / rem, parseFloat(style.lineHeight) / rem];`);
+    assert.deepEqual(drawn, [size, lineHeight], text);
+  }
 });
 
 test('"=" records the calculation in history, then shows the rounded result', async () => {
