@@ -200,20 +200,6 @@ Result<std::string, PasteRefusal> numeralOf(const std::vector<Piece>& pieces, st
 
 }  // namespace
 
-std::string pasteRefusalText(PasteRefusal refusal, std::string_view code) {
-  switch (refusal) {
-    case PasteRefusal::NotAnAmount:
-      return "Nothing to paste: not an amount";
-    case PasteRefusal::TooLong:
-      return "Nothing to paste: the amount is too long";
-    case PasteRefusal::UnknownCurrency:
-      return "Nothing to paste: which currency is unclear";
-    case PasteRefusal::NotInList:
-      return "Add " + std::string(code) + " to paste its amount";
-  }
-  return {};
-}
-
 Result<PastedAmount, PasteRefusal> readPastedAmount(std::string_view input, const std::vector<std::string>& list,
                                                     LocaleService& locale) {
   const std::string text = trimmed(input);

@@ -29,9 +29,6 @@ enum class PasteRefusal {
   NotInList,        // a currency code that is not in the list
 };
 
-// The short message the main screen shows for a refusal; `code` names the currency of NotInList.
-std::string pasteRefusalText(PasteRefusal refusal, std::string_view code = {});
-
 Result<PastedAmount, PasteRefusal> readPastedAmount(std::string_view text, const std::vector<std::string>& list,
                                                     LocaleService& locale);
 

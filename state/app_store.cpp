@@ -11,6 +11,7 @@
 #include "rates/rates_endpoint.h"
 #include "rates/timestamp.h"
 #include "state/history.h"
+#include "state/page_texts.h"
 
 #include <algorithm>
 #include <utility>
@@ -359,14 +360,14 @@ void AppStore::copyValue(std::string_view code, std::function<void(CopyOutcome)>
   }
   const std::string text = toStoredAmount(*amount, code, services_.locale);
   // The message shows what was copied: 0.012345 USD shows as 0.01235 on its row but is copied as 0.01.
-  std::string message = "Copied " + formatAmount(*Decimal::fromText(text), code, services_.locale) + " " + std::string(code);
+  std::string message = copiedText(formatAmount(*Decimal::fromText(text), code, services_.locale), code);
   std::weak_ptr<AppStore*> alive = self_;
   services_.clipboard.writeText(text, [alive, message = std::move(message), done = std::move(done)](bool ok) {
     auto self = alive.lock();
     if (!self) return;
     AppStore& store = **self;
     if (!ok) {
-      if (done) done(CopyOutcome{"Could not copy", false});
+      if (done) done(CopyOutcome{std::string(kCopyFailedText), false});
       return;
     }
     // The setting as it is now: switching it takes effect at the next copy.

@@ -29,4 +29,22 @@ const MainScreenTexts& mainScreenTexts() {
   return texts;
 }
 
+std::string copiedText(std::string_view amount, std::string_view code) {
+  return "Copied " + std::string(amount) + " " + std::string(code);
+}
+
+std::string pasteRefusalText(PasteRefusal refusal, std::string_view code) {
+  switch (refusal) {
+    case PasteRefusal::NotAnAmount:
+      return "Nothing to paste: not an amount";
+    case PasteRefusal::TooLong:
+      return "Nothing to paste: the amount is too long";
+    case PasteRefusal::UnknownCurrency:
+      return "Nothing to paste: which currency is unclear";
+    case PasteRefusal::NotInList:
+      return "Add " + std::string(code) + " to paste its amount";
+  }
+  return {};
+}
+
 }  // namespace cambrel

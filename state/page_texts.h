@@ -1,11 +1,15 @@
 // The texts of the main screen and the chrome around the sheets that depend on nothing in the state:
 // the header's and rows' button names, the keypad's handle, the status line's buttons, the update
-// banner, a sheet's back and close buttons, the currency picker's title, field and empty result.
+// banner, a sheet's back and close buttons, the currency picker's title, field and empty result; and
+// the toasts of copying and pasting.
 // Texts made from the state come with the view model that shows them; the page holds none of either.
 // A text with a blank names it in braces ("Remove {code}"), so a translation may put it anywhere.
 #pragma once
 
+#include "rates/pasted_amount.h"
+
 #include <string>
+#include <string_view>
 
 namespace cambrel {
 
@@ -45,5 +49,11 @@ void fields(const MainScreenTexts& t, F&& f) {
       f("pickerTitle", t.pickerTitle), f("pickerLabel", t.pickerLabel), f("pickerSearch", t.pickerSearch),
       f("pickerEmpty", t.pickerEmpty);
 }
+
+// The toasts of the main screen's copy and paste.
+std::string copiedText(std::string_view amount, std::string_view code);  // "Copied 12.00 USD"
+inline constexpr std::string_view kCopyFailedText = "Could not copy";
+// A refused paste; `code` names the currency of NotInList.
+std::string pasteRefusalText(PasteRefusal refusal, std::string_view code = {});
 
 }  // namespace cambrel
