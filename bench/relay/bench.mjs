@@ -1,20 +1,16 @@
 // node bench/relay/bench.mjs <rounds>: one fetch round's time and peak memory beside curl fetching the same answers
-import { spawn, spawnSync, execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, readFileSync, mkdirSync } from 'node:fs';
+import { spawnSync, execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { prepareUpstreams } from '../../tests/support/relay_upstreams.mjs';
+import { serveUpstreams } from '../../tests/support/relay_upstreams.mjs';
 
 const [rounds] = process.argv.slice(2).map(Number);
 const relay = 'build/native/relay/cambrel-relay';
 const work = mkdtempSync(join(tmpdir(), 'cambrel-relay-bench-'));
 const certDir = join(work, 'ca');
 execFileSync('tests/support/make_test_ca.sh', [certDir]);
-mkdirSync(join(work, 'upstream'));
-
-const upstream = spawn('node', ['tests/support/https_server.mjs', certDir, join(work, 'upstream'), '0'], { stdio: ['pipe', 'pipe', 'inherit'] });
-const upstreamPort = await new Promise((resolve) => upstream.stdout.once('data', (l) => resolve(Number(String(l).split(' ')[1]))));
-const { config } = prepareUpstreams({ dir: work, certDir, port: upstreamPort });
+const { server: upstream, config } = await serveUpstreams({ dir: work, certDir });
 const urls = JSON.parse(readFileSync(config, 'utf8')).sources.map((s) => s.url);
 
 // Seconds and peak resident kilobytes of one run, as GNU time reports them.

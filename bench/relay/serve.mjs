@@ -8,7 +8,7 @@ import { availableParallelism, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { request } from 'node:http';
 import { createInterface } from 'node:readline';
-import { prepareUpstreams } from '../../tests/support/relay_upstreams.mjs';
+import { serveUpstreams } from '../../tests/support/relay_upstreams.mjs';
 
 const seconds = Number(process.env.RELAY_BENCH_SECONDS ?? 10);
 const idleSeconds = Number(process.env.RELAY_BENCH_IDLE_SECONDS ?? 60);
@@ -29,10 +29,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // refuses at once and keep it.
 const certDir = join(work, 'ca');
 execFileSync('tests/support/make_test_ca.sh', [certDir]);
-mkdirSync(join(work, 'upstream'));
-const upstream = spawn('node', ['tests/support/https_server.mjs', certDir, join(work, 'upstream'), '0'], { stdio: ['pipe', 'pipe', 'inherit'] });
-const upstreamPort = await new Promise((resolve) => upstream.stdout.once('data', (l) => resolve(Number(String(l).split(' ')[1]))));
-const { config } = prepareUpstreams({ dir: work, certDir, port: upstreamPort });
+const { server: upstream, config } = await serveUpstreams({ dir: work, certDir });
 const published = join(work, 'published');
 execFileSync(relay, ['fetch', '--config', config, '--out', published], { stdio: 'ignore' });
 upstream.kill();

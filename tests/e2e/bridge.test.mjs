@@ -1,12 +1,12 @@
 // The real host and page under WebKitWebDriver: the bridge and its refusals, the page policy as the
 // web view enforces it, the opener, navigation that never leaves the application origin, and storage
 // that survives a restart.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
 import { readdirSync, readFileSync, existsSync } from "node:fs";
 import { join, relative } from "node:path";
-import { startEnvironment, pageCall, waitFor, sleep, buildDir } from "./harness.mjs";
+import { sharedEnvironment, pageCall, waitFor, sleep, buildDir } from "./harness.mjs";
 
 const cache = readFileSync(join(buildDir, "CMakeCache.txt"), "utf8");
 const setting = (name) => new RegExp(`^${name}:[A-Z]+=(.*)$`, "m").exec(cache)?.[1];
@@ -32,13 +32,9 @@ function scriptHashes(folder) {
 const directives = (policy) =>
   Object.fromEntries(policy.split(";").map((d) => d.trim().split(/\s+/)).filter((d) => d[0]).map(([n, ...s]) => [n, s]));
 
-let env, driver;
-before(async () => {
-  env = await startEnvironment();
+let driver;
+const env = sharedEnvironment({}, async () => {
   driver = await env.session();
-});
-after(async () => {
-  await env?.stop();
 });
 
 test("the page runs on the application origin with the bridge defined before its scripts", async () => {

@@ -2,20 +2,14 @@
 // settings: with a high-contrast theme every text on every screen reaches 4.5:1 against what lies
 // behind it (3:1 for large text and icons) in both colour schemes, while the default palette stays;
 // with animations off, sheets and fades appear at once and colours change at once.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir, rm, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import { startEnvironment, waitFor } from "./harness.mjs";
+import { sharedEnvironment, waitFor } from "./harness.mjs";
 import { seed, waitForScreen } from "./page.mjs";
 
-let env;
-before(async () => {
-  env = await startEnvironment();
-});
-after(async () => {
-  await env?.stop();
-});
+const env = sharedEnvironment();
 
 async function withSettings(lines, extraEnv, body) {
   const folder = join(env.dirs.config, "gtk-3.0");

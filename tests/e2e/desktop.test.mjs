@@ -2,23 +2,15 @@
 // desktop's text scale, a double click on the header maximises while a drag moves, Ctrl+W and
 // Ctrl+Q close it as its close button does, Ctrl+A selects nothing of the interface, a right click
 // shows no browser menu, and Ctrl+V pastes an amount from the real X clipboard.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { once } from "node:events";
-import { startEnvironment, sleep, waitFor } from "./harness.mjs";
-import { saved, seed, toastText, waitForScreen } from "./page.mjs";
+import { sharedEnvironment, sleep, waitFor } from "./harness.mjs";
+import { english, openScreen, saved, seed, toastText, waitForScreen } from "./page.mjs";
 import { xInput } from "./x-input.mjs";
 
-const english = { LANG: "en_US.UTF-8", LC_ALL: "en_US.UTF-8" };
-
-let env;
-before(async () => {
-  env = await startEnvironment({ screen: "2400x2100x24" });
-});
-after(async () => {
-  await env?.stop();
-});
+const env = sharedEnvironment({ screen: "2400x2100x24" });
 
 const page = (driver) => driver.executeScript(`return [innerWidth, innerHeight]`);
 const mainWindow = async () => (await env.xdotool("search", "--onlyvisible", "--name", "^Cambrel$")).trim().split("\n")[0];
@@ -46,9 +38,8 @@ test("at 125 % and 150 % text, and on a display scaled by 2, the page gets 420 Ã
 const maximised = async (id) => /MAXIMIZED_VERT/.test(await env.xprop("-id", id, "_NET_WM_STATE"));
 
 test("a double click on the header maximises and restores; a drag on it moves the window", async () => {
-  const driver = await env.session({ extraEnv: english });
+  const driver = await openScreen(env);
   try {
-    await waitForScreen(driver);
     const x = await xInput(env, driver);
     // The header's own surface, between the name and the buttons.
     const gap = await driver.executeScript(`
@@ -93,9 +84,8 @@ test("Ctrl+W and Ctrl+Q close the window with status 0, and what was typed is ke
     await sleep(300);
     await env.xdotool("key", shortcut);
     assert.deepEqual(await app.exited, { code: 0, signal: null }, shortcut);
-    const driver = await env.session({ extraEnv: english });
+    const driver = await openScreen(env);
     try {
-      await waitForScreen(driver);
       assert.equal((await saved(driver)).expr, want, `${shortcut} kept ${want}`);
     } finally {
       await driver.stopDriver();
@@ -121,12 +111,16 @@ const copyElsewhere = async (text) => {
 // Windows on the screen: a menu would add its own.
 const windows = async () => (await env.xdotool("search", "--onlyvisible", "--name", ".*")).trim().split("\n").length;
 
+// Four rows with USD active and `expr` typed, and input through the X server.
+async function fourRowsFromX(driver, expr) {
+  await seed(driver, { currencies: ["USD", "EUR", "GBP", "JPY"], active: "USD", expr });
+  return xInput(env, driver);
+}
+
 test("Ctrl+A selects nothing of the interface, and a right click copies a row and opens no menu", async () => {
-  const driver = await env.session({ extraEnv: english });
+  const driver = await openScreen(env);
   try {
-    await waitForScreen(driver);
-    await seed(driver, { currencies: ["USD", "EUR", "GBP", "JPY"], active: "USD", expr: "" });
-    const x = await xInput(env, driver);
+    const x = await fourRowsFromX(driver, "");
     await x.click('li[data-code="USD"] button[aria-pressed]');
     await x.keys("Escape", "5");
     await waitFor(async () => (await saved(driver)).expr === "5", { what: "5" });
@@ -154,11 +148,9 @@ test("Ctrl+A selects nothing of the interface, and a right click copies a row an
 });
 
 test("Ctrl+V pastes an amount from the X clipboard into the calculation, in the currency it names", async () => {
-  const driver = await env.session({ extraEnv: english });
+  const driver = await openScreen(env);
   try {
-    await waitForScreen(driver);
-    await seed(driver, { currencies: ["USD", "EUR", "GBP", "JPY"], active: "USD", expr: "7" });
-    const x = await xInput(env, driver);
+    const x = await fourRowsFromX(driver, "7");
     await x.click('li[data-code="GBP"] button[aria-pressed]');
     assert.equal(await driver.executeScript(`return navigator.clipboard?.readText ? navigator.clipboard.readText().then(() => "read", () => "refused") : "none"`), "refused", "the page reads no clipboard itself");
     const cases = [

@@ -1,21 +1,15 @@
 // Nothing the user did is lost silently: the notice while changes cannot be written, and the host's
 // copy of the record that brings a session back when the web view's storage database is damaged.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { closeSync, existsSync, lstatSync, mkdirSync, openSync, readFileSync, readdirSync, rmSync, statSync, symlinkSync, truncateSync, writeFileSync, writeSync } from "node:fs";
 import { join } from "node:path";
-import { startEnvironment, waitFor } from "./harness.mjs";
+import { sharedEnvironment, waitFor } from "./harness.mjs";
 import { pressKeys, rows, statusText, waitForScreen } from "./page.mjs";
 
 const notice = "Changes are not being saved";
 
-let env;
-before(async () => {
-  env = await startEnvironment();
-});
-after(async () => {
-  await env?.stop();
-});
+const env = sharedEnvironment();
 
 const folder = () => env.dirs.app;
 const copyFile = () => join(folder(), "state.json");

@@ -2,24 +2,17 @@
 // server: none after a click followed by typing (on a row, a keypad key, the settings button after
 // its sheet closed with Escape), the whole 2 px emerald ring once Tab moves the focus, and the keypad
 // handle's ring in full although the handle spans the window inside the keypad's folding box.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startEnvironment, waitFor } from "./harness.mjs";
-import { saved, seed, seeing, waitForScreen } from "./page.mjs";
+import { sharedEnvironment, waitFor } from "./harness.mjs";
+import { openScreen, saved, seed, seeing } from "./page.mjs";
 
-const english = { LANG: "en_US.UTF-8", LC_ALL: "en_US.UTF-8" };
-
-let env, driver, win;
-before(async () => {
-  env = await startEnvironment();
-  driver = await env.session({ extraEnv: english });
-  await waitForScreen(driver);
+let driver, win;
+const env = sharedEnvironment({}, async () => {
+  driver = await openScreen(env);
   await seed(driver, { currencies: ["USD", "EUR", "GBP", "JPY"], active: "USD", expr: "" });
   win = (await env.xdotool("search", "--onlyvisible", "--name", "^Cambrel$")).trim().split("\n")[0];
   await env.xdotool("windowactivate", "--sync", win);
-});
-after(async () => {
-  await env?.stop();
 });
 
 // A left click through the X server at the middle of the element the selector names.
@@ -50,6 +43,14 @@ const srgb = (color) =>
     const ctx = document.createElement("canvas").getContext("2d", { willReadFrequently: true });
     ctx.fillStyle = arguments[0]; ctx.fillRect(0, 0, 1, 1);
     return [...ctx.getImageData(0, 0, 1, 1).data].slice(0, 3);`, color);
+// Typing `key` makes the calculation `expr` and leaves the focus on `name`, with no outline.
+async function typeWithoutOutline(key, expr, name, what) {
+  await keys(key);
+  await waitFor(async () => (await saved(driver)).expr === expr, { what: expr });
+  const focus = await focusRing();
+  assert.equal(focus.name, name);
+  assert.equal(focus.ring, null, what);
+}
 const emerald = async (color) => (await srgb(color)).every((c, i) => Math.abs(c - [0, 188, 125][i]) <= 2);
 
 test("a click then typing leaves no outline; Tab brings the whole emerald ring", async () => {
@@ -61,21 +62,13 @@ test("a click then typing leaves no outline; Tab brings the whole emerald ring",
   assert.equal(focus.ring, null, "no outline on the clicked row after typing");
 
   await clickOn('[data-key="7"]');
-  await keys("8");
-  await waitFor(async () => (await saved(driver)).expr === "578", { what: "578" });
-  focus = await focusRing();
-  assert.equal(focus.name, "7");
-  assert.equal(focus.ring, null, "no outline on the clicked key after typing");
+  await typeWithoutOutline("8", "578", "7", "no outline on the clicked key after typing");
 
   await clickOn('header button[aria-label="Settings"]');
   await waitFor(() => driver.executeScript(`return document.querySelector('[role=dialog]') !== null && document.getAnimations().length === 0`), { what: "the settings" });
   await keys("Escape");
   await waitFor(() => driver.executeScript(`return document.querySelector('[role=dialog]') === null`), { what: "Escape to close" });
-  await keys("9");
-  await waitFor(async () => (await saved(driver)).expr === "5789", { what: "5789" });
-  focus = await focusRing();
-  assert.equal(focus.name, "Settings");
-  assert.equal(focus.ring, null, "no outline on the settings button after its sheet closed");
+  await typeWithoutOutline("9", "5789", "Settings", "no outline on the settings button after its sheet closed");
 
   // From the keyboard the next button shows the ring, all of it.
   await keys("Tab");

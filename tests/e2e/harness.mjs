@@ -9,6 +9,7 @@
 //   await driver.executeScript("return document.title");
 //   await env.stop();
 
+import { before, after } from "node:test";
 import { spawn, execFile } from "node:child_process";
 import { mkdtemp, mkdir, writeFile, readFile, rm, chmod } from "node:fs/promises";
 import { existsSync, readdirSync, readFileSync, readlinkSync } from "node:fs";
@@ -112,6 +113,21 @@ async function installOpenerRecorder(dataHome, configHome, logFile) {
     join(configHome, "mimeapps.list"),
     `[Default Applications]\n${schemes.map((s) => `${s}=cambrel-test-opener.desktop`).join("\n")}\n`,
   );
+}
+
+// The environment that all the tests of one file share: started before the first test, then
+// `setUp()` in the same hook (a file's own top-level hooks may run alongside this one), and stopped
+// after the last. What it returns stands for that environment once it has started.
+export function sharedEnvironment(options, setUp) {
+  let env;
+  before(async () => {
+    env = await startEnvironment(options);
+    await setUp?.();
+  });
+  after(async () => {
+    await env?.stop();
+  });
+  return new Proxy({}, { get: (_, name) => env?.[name] });
 }
 
 export async function startEnvironment({ screen = "1024x900x24", windowManager = true } = {}) {

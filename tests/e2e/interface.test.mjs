@@ -3,24 +3,18 @@
 // keypad by swipe, reordering from the keyboard, the offline status line (there is no network here)
 // and a restart. The tests of this file run in order on one page, each starting from what the
 // previous one left.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startEnvironment, waitFor, sleep } from "./harness.mjs";
-import { By, Key, expectedRows, key, loadCore, pressKeys, rows, saved, seed, statusText, toastText, waitForScreen } from "./page.mjs";
+import { sharedEnvironment, waitFor, sleep } from "./harness.mjs";
+import { By, Key, expectedRows, key, loadCore, openScreen, pressKeys, rows, saved, seed, statusText, toastText } from "./page.mjs";
 
-const english = { LANG: "en_US.UTF-8", LC_ALL: "en_US.UTF-8" };
 const currencies = ["USD", "EUR", "GBP", "JPY"];
 
-let env, driver, core;
-before(async () => {
+let driver, core;
+const env = sharedEnvironment({}, async () => {
   core = await loadCore();
-  env = await startEnvironment();
-  driver = await env.session({ extraEnv: english });
-  await waitForScreen(driver);
+  driver = await openScreen(env);
   await seed(driver, { currencies, active: "USD", expr: "" });
-});
-after(async () => {
-  await env?.stop();
 });
 
 const shows = async (want, what) => {
@@ -261,8 +255,7 @@ test("a right click on a row copies its value; the web view's menu stays shut", 
 test("everything survives a restart of the app", async () => {
   const before = { state: await saved(driver), rows: await rows(driver) };
   await driver.stopDriver();
-  driver = await env.session({ extraEnv: english });
-  await waitForScreen(driver);
+  driver = await openScreen(env);
   const after = await rows(driver);
   assert.deepEqual(after.map((r) => r.code), ["GBP", "USD", "EUR", "JPY"]);
   assert.deepEqual(after, before.rows);

@@ -2,24 +2,17 @@
 // server: the focus goes into a sheet as it opens, Tab stays inside it and closing hands the focus
 // back; Enter and Space on a button the keyboard reached press it; a currency just added comes into
 // view; rows, the toast and the status line read well; every icon-only control has its tooltip.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startEnvironment, waitFor } from "./harness.mjs";
-import { saved, seed, seeing, waitForScreen } from "./page.mjs";
+import { sharedEnvironment, waitFor } from "./harness.mjs";
+import { openScreen, saved, seed, seeing } from "./page.mjs";
 import { xInput } from "./x-input.mjs";
 
-const english = { LANG: "en_US.UTF-8", LC_ALL: "en_US.UTF-8" };
-
-let env, driver, x;
-before(async () => {
-  env = await startEnvironment();
-  driver = await env.session({ extraEnv: english });
-  await waitForScreen(driver);
+let driver, x;
+const env = sharedEnvironment({}, async () => {
+  driver = await openScreen(env);
   await seed(driver, { currencies: ["USD", "EUR", "GBP", "JPY", "CHF", "CAD", "AUD"], active: "USD", expr: "" });
   x = await xInput(env, driver);
-});
-after(async () => {
-  await env?.stop();
 });
 
 const sheetOpen = () => driver.executeScript(`return document.querySelector("[role=dialog]")?.getAttribute("aria-label") ?? null`);

@@ -1,17 +1,11 @@
 // The C and POSIX locales name no language: the page formats in English (United States) there, with
 // its grouping, rather than in a language "C" that has none.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startEnvironment } from "./harness.mjs";
+import { sharedEnvironment } from "./harness.mjs";
 import { pressKeys, rows, waitForScreen } from "./page.mjs";
 
-let env;
-before(async () => {
-  env = await startEnvironment();
-});
-after(async () => {
-  await env?.stop();
-});
+const env = sharedEnvironment();
 
 for (const lang of ["C.UTF-8", "POSIX"]) {
   test(`with LANG=${lang} the page speaks en-US and groups amounts`, async () => {

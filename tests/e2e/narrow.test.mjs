@@ -2,29 +2,23 @@
 // bringing the active row into view, the rate editor's own-rate row, the end of a long sum, the copy
 // message of a 30-digit amount, the full amount as a row's tooltip and name, and a history entry
 // whose long sum gives way to its amount. The tests run in order on one page.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startEnvironment, waitFor, sleep } from "./harness.mjs";
-import { By, Key, expectedRows, loadCore, rows, saved, seed, seeing, toastText, waitForScreen } from "./page.mjs";
+import { sharedEnvironment, waitFor, sleep } from "./harness.mjs";
+import { By, Key, expectedRows, loadCore, openScreen, rows, saved, seed, seeing, toastText } from "./page.mjs";
 
-const english = { LANG: "en_US.UTF-8", LC_ALL: "en_US.UTF-8" };
 const eight = ["USD", "EUR", "GBP", "JPY", "CHF", "CAD", "AUD", "SEK"];
 // A 30-digit product that the keypad can type (15 digits a number at most).
 const big = "999999999999999*999999999999999";
 const longSum = "1234567.89+2345678.9*3456789-4567890/5678901+6789012.5";
 
-let env, driver, core, win;
-before(async () => {
+let driver, core, win;
+const env = sharedEnvironment({}, async () => {
   core = await loadCore();
-  env = await startEnvironment();
-  driver = await env.session({ extraEnv: english });
-  await waitForScreen(driver);
+  driver = await openScreen(env);
   await size(360, 620);
   win = (await env.xdotool("search", "--onlyvisible", "--name", "^Cambrel$")).trim().split("\n")[0];
   await env.xdotool("windowactivate", "--sync", win);
-});
-after(async () => {
-  await env?.stop();
 });
 
 // A save of the old page (its history pause) can land between the seeding and the reload: seed again.

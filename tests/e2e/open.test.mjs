@@ -4,9 +4,8 @@
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import { startEnvironment, waitFor } from "./harness.mjs";
-import { rows, saved, waitForScreen } from "./page.mjs";
+import { english, openScreen, rows, saved, waitForScreen } from "./page.mjs";
 
-const english = { LANG: "en_US.UTF-8", LC_ALL: "en_US.UTF-8" };
 let env;
 after(async () => {
   await env?.stop();
@@ -14,8 +13,7 @@ after(async () => {
 
 test("--open and --in start the window on that expression in that currency", async () => {
   env = await startEnvironment();
-  const plain = await env.session({ extraEnv: english });
-  await waitForScreen(plain);
+  const plain = await openScreen(env);
   await waitFor(async () => (await saved(plain)) !== null, { what: "the first record" });
   const members = Object.keys(await saved(plain)).sort();
   const listed = (await rows(plain)).map((row) => row.code);

@@ -9,6 +9,15 @@ import { repoRoot, waitFor } from "./harness.mjs";
 
 export const { By, Key } = webdriver;
 
+export const english = { LANG: "en_US.UTF-8", LC_ALL: "en_US.UTF-8" };
+
+// A session of `env` on its main screen, in English unless `extraEnv` says otherwise.
+export async function openScreen(env, { extraEnv, ...options } = {}) {
+  const driver = await env.session({ ...options, extraEnv: { ...english, ...extraEnv } });
+  await waitForScreen(driver);
+  return driver;
+}
+
 // The main screen is drawn (rows present) by the page itself, no longer the host's snapshot of it,
 // and the typeface is in.
 export async function waitForScreen(driver) {

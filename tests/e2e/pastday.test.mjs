@@ -11,14 +11,15 @@ import { createInterface } from "node:readline";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { startEnvironment, repoRoot, waitFor } from "./harness.mjs";
-import { By, Key, pressKeys, rows, seed, waitForScreen } from "./page.mjs";
+import { By, Key, openScreen, pressKeys, rows, seed } from "./page.mjs";
 import { holdRelayPort } from "../support/port_lock.mjs";
 
 const build = join(repoRoot, "build/update-test");
 const certDir = join(build, "rates-ca");
 const port = 47444;
 const skip = existsSync(join(build, "host/cambrel-webdriver")) ? false : "make build-update-test has not run";
-const english = { LANG: "en_US.UTF-8", LC_ALL: "en_US.UTF-8" };
+// The build that asks the loopback relay.
+const openScreenOfBuild = (env) => openScreen(env, { binary: join(build, "host/cambrel-webdriver") });
 const table = JSON.parse(readFileSync(join(repoRoot, "tests/cases/past_days.json"), "utf8"));
 const live = { ...table.record.state.rates, updatedAt: new Date().toISOString() };
 
@@ -112,8 +113,7 @@ test("a past day for the whole list: the day named, its weekend rule, back to to
   relay = await startRelay();
   const env = await startEnvironment();
   try {
-    let driver = await env.session({ binary: join(build, "host/cambrel-webdriver"), extraEnv: english });
-    await waitForScreen(driver);
+    let driver = await openScreenOfBuild(env);
     const { currencies, adjustments } = table.record.state;
     await seed(driver, { currencies, active: "EUR", expr: "", adjustments });
     await pressKeys(driver, ["8", "4", ".", "5"]);
@@ -148,8 +148,7 @@ test("a past day for the whole list: the day named, its weekend rule, back to to
     });
     await driver.stopDriver();
     await stopRelay();
-    driver = await env.session({ binary: join(build, "host/cambrel-webdriver"), extraEnv: english });
-    await waitForScreen(driver);
+    driver = await openScreenOfBuild(env);
     assert.equal(await chipText(driver), null, "a new run starts at today's rates");
     await driver.findElement(By.css('button[aria-label="History"]')).click();
     const noteText = () => driver.executeScript(`return document.querySelector("[data-day-note]")?.textContent ?? null`);
@@ -180,8 +179,7 @@ test("the rate editor's chart: values under the keyboard, and Enter shows the wh
   relay = await startRelay();
   const env = await startEnvironment();
   try {
-    const driver = await env.session({ binary: join(build, "host/cambrel-webdriver"), extraEnv: english });
-    await waitForScreen(driver);
+    const driver = await openScreenOfBuild(env);
     await seed(driver, { currencies: ["EUR", "USD", "JPY"], active: "EUR", expr: "84.5" });
     requests.length = 0;
     await driver.findElement(By.css('button[aria-label="Edit list"]')).click();
@@ -220,8 +218,7 @@ test("the rate editor's chart: values under the keyboard, and Enter shows the wh
 test("offline with nothing kept: the picker says the day cannot be loaded, and nothing else changes", { skip }, async () => {
   const env = await startEnvironment();
   try {
-    const driver = await env.session({ binary: join(build, "host/cambrel-webdriver"), extraEnv: english });
-    await waitForScreen(driver);
+    const driver = await openScreenOfBuild(env);
     const before = await shown(driver);
     await pickDay(driver, "2026-03-13");
     await waitFor(() => driver.executeScript(`return document.querySelector("[data-day-failure]")?.textContent ?? null`), { what: "the failure" });

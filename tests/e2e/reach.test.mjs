@@ -1,21 +1,17 @@
 // What page script can reach in the real web view: it cannot read what another program put on the
 // clipboard, yet row copies still land there through the host; and a file of the application origin
 // opened as a document (a flag, the licence list) gets the closed policy and no bridge.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, execFile } from "node:child_process";
 import { randomBytes } from "node:crypto";
-import { startEnvironment, pageCall, waitFor, sleep } from "./harness.mjs";
+import { sharedEnvironment, pageCall, waitFor, sleep } from "./harness.mjs";
 import { By, rows, toastText, waitForScreen } from "./page.mjs";
 
-let env, driver;
-before(async () => {
-  env = await startEnvironment();
+let driver;
+const env = sharedEnvironment({}, async () => {
   driver = await env.session();
   await waitForScreen(driver);
-});
-after(async () => {
-  await env?.stop();
 });
 
 const clipboardText = () =>

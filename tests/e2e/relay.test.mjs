@@ -11,8 +11,8 @@ import { createInterface } from "node:readline";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { startEnvironment, repoRoot, waitFor } from "./harness.mjs";
-import { By, pressKeys, rows, seed, statusText, waitForScreen } from "./page.mjs";
-import { prepareUpstreams } from "../support/relay_upstreams.mjs";
+import { By, openScreen, pressKeys, rows, seed, statusText } from "./page.mjs";
+import { serveUpstreams } from "../support/relay_upstreams.mjs";
 import { holdRelayPort } from "../support/port_lock.mjs";
 
 const build = join(repoRoot, "build/update-test");
@@ -20,23 +20,14 @@ const relayBinary = resolve(repoRoot, process.env.CAMBREL_BUILD_DIR ?? "build/na
 const certDir = join(build, "rates-ca");  // the build's CAMBREL_TEST_TLS_CERTIFICATE is in here
 const port = 47444;
 const skip = existsSync(join(build, "host/cambrel-webdriver")) && existsSync(relayBinary) ? false : "make build-update-test has not run";
-const english = { LANG: "en_US.UTF-8", LC_ALL: "en_US.UTF-8" };
+// The build that asks the loopback relay.
+const openScreenOfBuild = (env) => openScreen(env, { binary: join(build, "host/cambrel-webdriver") });
 
 let work;
 let portLock;
 let upstream;
 let relay;
 const relayLog = [];
-
-function startUpstream() {
-  const child = spawn("node", [join(repoRoot, "tests/support/https_server.mjs"), certDir, join(work, "upstream"), "0"], {
-    stdio: ["pipe", "pipe", "inherit"],
-  });
-  return new Promise((resolve, reject) => {
-    child.stdout.once("data", (line) => resolve({ child, port: Number(String(line).split(" ")[1]) }));
-    child.once("exit", () => reject(new Error("the upstream server did not start")));
-  });
-}
 
 function startRelay(config) {
   const child = spawn(relayBinary, ["serve", "--config", config, "--dir", join(work, "published"), "--listen", `127.0.0.1:${port}`,
@@ -50,18 +41,16 @@ before(async () => {
   portLock = await holdRelayPort();
   work = await mkdtemp(join(tmpdir(), "cambrel-relay-e2e-"));
   execFileSync(join(repoRoot, "tests/support/make_test_ca.sh"), [certDir]);
-  execFileSync("mkdir", ["-p", join(work, "upstream")]);
-  upstream = await startUpstream();
   // EUR 0.8 and the source's name mark the relay's table apart from the built-in one (0.895588); one
   // source, so that no second one outvotes the 0.8.
-  const { config } = prepareUpstreams({ dir: work, certDir, port: upstream.port, eur: 0.8, source: "Loopback Rates", kinds: ["usd-json"] });
-  relay = startRelay(config);
+  upstream = await serveUpstreams({ dir: work, certDir, eur: 0.8, source: "Loopback Rates", kinds: ["usd-json"] });
+  relay = startRelay(upstream.config);
   await waitFor(() => relayLog.some((l) => l.includes("published latest.json")), { timeoutMs: 20000, what: `the relay's first round: ${relayLog.join("\n")}` });
 });
 
 after(async () => {
   relay?.kill();
-  upstream?.child.kill();
+  upstream?.server.kill();
   if (work) await rm(work, { recursive: true, force: true });
   portLock?.release();
 });
@@ -71,8 +60,7 @@ const eurValue = async (driver) => (await rows(driver)).find((r) => r.code === "
 test("the program takes the relay's table, and keeps converting offline once the relay is gone", { skip }, async () => {
   const env = await startEnvironment();
   try {
-    const driver = await env.session({ binary: join(build, "host/cambrel-webdriver"), extraEnv: english });
-    await waitForScreen(driver);
+    const driver = await openScreenOfBuild(env);
     await seed(driver, { currencies: ["USD", "EUR"], active: "USD", expr: "" });
     await waitFor(async () => /^Rates updated just now/.test((await statusText(driver)) ?? ""), {
       timeoutMs: 20000, what: `the relay's table (status: ${await statusText(driver)})`,

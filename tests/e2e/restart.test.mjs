@@ -1,15 +1,9 @@
 // "plugin:process|restart" ends the running host and starts the same executable again.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startEnvironment, pageCall, waitFor } from "./harness.mjs";
+import { sharedEnvironment, pageCall, waitFor } from "./harness.mjs";
 
-let env;
-before(async () => {
-  env = await startEnvironment();
-});
-after(async () => {
-  await env?.stop();
-});
+const env = sharedEnvironment();
 
 test("restart replaces the process with a new one of the same executable, with its window", async () => {
   const driver = await env.session();

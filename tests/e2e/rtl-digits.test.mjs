@@ -1,18 +1,12 @@
 // Amounts and calculations in Arabic-Indic and Persian digits keep the order they are written in,
 // left to right, wherever they are drawn: the active row's calculation and its amount, the history,
 // the toast, and the amount's tooltip.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startEnvironment, waitFor } from "./harness.mjs";
+import { sharedEnvironment, waitFor } from "./harness.mjs";
 import { By, seed, waitForScreen } from "./page.mjs";
 
-let env;
-before(async () => {
-  env = await startEnvironment();
-});
-after(async () => {
-  await env?.stop();
-});
+const env = sharedEnvironment();
 
 // Where each character of the element's text is drawn, left edge first, in the text's own order;
 // spaces and invisible marks have no place of their own.

@@ -2,12 +2,12 @@
 // to the market rate, an own rate entered the other way round, restoring and clearing the history,
 // and the settings with their licences page, links and Escape paths. The tests run in order on one
 // page; each seeds the saved record it starts from.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { startEnvironment, waitFor, sleep, buildDir } from "./harness.mjs";
-import { By, Key, loadCore, rows, saved, waitForScreen } from "./page.mjs";
+import { sharedEnvironment, waitFor, sleep, buildDir } from "./harness.mjs";
+import { By, Key, loadCore, openScreen, rows, saved, waitForScreen } from "./page.mjs";
 
 // Skia's GPU painting threads crash now and then in Mesa's software rasteriser, which is all Xvfb
 // has; painting on the compositing thread instead changes nothing the page can see.
@@ -15,15 +15,10 @@ const english = { LANG: "en_US.UTF-8", LC_ALL: "en_US.UTF-8", WEBKIT_SKIA_GPU_PA
 const cache = readFileSync(join(buildDir, "CMakeCache.txt"), "utf8");
 const makerSite = /^CAMBREL_MAKER_SITE:[A-Z]+=(.*)$/m.exec(cache)[1].replace(/\/+$/, "");
 
-let env, driver, core;
-before(async () => {
+let driver, core;
+const env = sharedEnvironment({}, async () => {
   core = await loadCore();
-  env = await startEnvironment();
-  driver = await env.session({ extraEnv: english });
-  await waitForScreen(driver);
-});
-after(async () => {
-  await env?.stop();
+  driver = await openScreen(env, { extraEnv: english });
 });
 
 const css = (selector) => driver.findElement(By.css(selector));

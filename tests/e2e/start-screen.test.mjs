@@ -1,20 +1,14 @@
 // A returning user's main screen comes with the entry document, drawn from what the window kept as it
 // closed, before any script has run; the page's first render takes those very elements over, and keys
 // typed before that are kept and go to the screen in order.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { startEnvironment, pageCall, sleep, waitFor } from "./harness.mjs";
+import { sharedEnvironment, pageCall, sleep, waitFor } from "./harness.mjs";
 import { By, Key, key, pressKeys, saved, waitForScreen } from "./page.mjs";
 
-let env;
-before(async () => {
-  env = await startEnvironment();
-});
-after(async () => {
-  await env?.stop();
-});
+const env = sharedEnvironment();
 
 const folder = () => env.dirs.app;
 const screenFile = () => join(folder(), "screen.html");

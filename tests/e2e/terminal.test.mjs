@@ -1,24 +1,17 @@
 // The window and the terminal on one saved record: after typing in the window with a fee and an own
 // rate set, `cambrel calc` on the same expression prints exactly the amounts the rows show, in the
 // same order, and leaves the data folder as it found it.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
-import { sleep, startEnvironment, waitFor } from "./harness.mjs";
-import { pressKeys, rows, seed, waitForScreen } from "./page.mjs";
+import { sleep, sharedEnvironment, waitFor } from "./harness.mjs";
+import { english, openScreen, pressKeys, rows, seed } from "./page.mjs";
 
-const english = { LANG: "en_US.UTF-8", LC_ALL: "en_US.UTF-8" };
-
-let env, driver;
-before(async () => {
-  env = await startEnvironment();
-  driver = await env.session({ extraEnv: english });
-  await waitForScreen(driver);
-});
-after(async () => {
-  await env?.stop();
+let driver;
+const env = sharedEnvironment({}, async () => {
+  driver = await openScreen(env);
 });
 
 // The host's copy of the saved record, in the data folder the identifier names.

@@ -1,17 +1,11 @@
 // The shipped executable as a person meets it: one centred window titled "Cambrel" that keeps its
 // minimum size, can be maximised, and ends the process with status 0 when closed.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { startEnvironment, waitFor } from "./harness.mjs";
+import { sharedEnvironment, waitFor } from "./harness.mjs";
 
-let env;
-before(async () => {
-  env = await startEnvironment();
-});
-after(async () => {
-  await env?.stop();
-});
+const env = sharedEnvironment();
 
 async function frameOf(id) {
   // left, right, top, bottom borders the window manager adds around the window.

@@ -1,12 +1,15 @@
 // Loopback upstreams for the rates relay: writes the relay's three fixtures, dated now, into a folder
 // that tests/support/https_server.mjs serves, and a relay configuration that asks them.
 //   prepareUpstreams({ dir, certDir, port, eur, source, kinds }) -> { config, files }
+//   await serveUpstreams({ dir, certDir, eur, source, kinds }) -> { server, config, files }, served on a free port
 // `eur` changes the usd-json source's EUR only; the others would outvote it, so `kinds` can leave them out.
+import { spawn } from 'node:child_process';
 import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const testdata = join(dirname(fileURLToPath(import.meta.url)), '../../relay/testdata');
+const support = dirname(fileURLToPath(import.meta.url));
+const testdata = join(support, '../../relay/testdata');
 
 export function prepareUpstreams({ dir, certDir, port, eur = null, source = 'Exchange Rate API', allowOrigins = ['cambrel://localhost'],
   kinds = ['usd-json', 'ecb-xml', 'json'] }) {
@@ -38,4 +41,14 @@ export function prepareUpstreams({ dir, certDir, port, eur = null, source = 'Exc
   const configFile = join(dir, 'relay.json');
   writeFileSync(configFile, JSON.stringify(config, null, 2));
   return { config: configFile, files };
+}
+
+export async function serveUpstreams({ dir, certDir, ...options }) {
+  mkdirSync(join(dir, 'upstream'), { recursive: true });
+  const server = spawn('node', [join(support, 'https_server.mjs'), certDir, join(dir, 'upstream'), '0'], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const port = await new Promise((resolve, reject) => {
+    server.stdout.once('data', (line) => resolve(Number(String(line).split(' ')[1])));
+    server.once('exit', () => reject(new Error('the upstream server did not start')));
+  });
+  return { server, ...prepareUpstreams({ dir, certDir, port, ...options }) };
 }
