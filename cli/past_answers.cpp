@@ -6,6 +6,7 @@
 #include "rates/formatting.h"
 #include "rates/civil_day.h"
 #include "rates/day_index.h"
+#include "rates/series_rates.h"
 
 #include <nlohmann/json.hpp>
 
@@ -82,17 +83,9 @@ std::optional<SeriesFile> seriesFromJson(const std::string& text) {
   const auto first = parseIsoDay(value["first"].get<std::string>());
   const Json step = value.value("step", Json(1));
   if (!first || !step.is_number_integer() || step.get<std::int64_t>() < 1 || step.get<std::int64_t>() > 31) return std::nullopt;
-  SeriesFile file{*first, step.get<std::int64_t>(), {}};
-  for (const Json& rate : value["rates"]) {
-    if (rate.is_null()) {
-      file.rates.emplace_back();
-    } else if (rate.is_number() && std::isfinite(rate.get<double>()) && rate.get<double>() > 0) {
-      file.rates.emplace_back(rate.get<double>());
-    } else {
-      return std::nullopt;
-    }
-  }
-  return file;
+  auto rates = seriesRatesFromJson(value["rates"]);
+  if (!rates) return std::nullopt;
+  return SeriesFile{*first, step.get<std::int64_t>(), std::move(*rates)};
 }
 
 // Eight significant digits, as the relay's rebased rates have.
@@ -166,20 +159,31 @@ std::string pastDayLine(const PastTable& table) {
   return line;
 }
 
-Reply answerCalcOn(const CalcRequest& request, const AppState& state, LocaleService& locale, PastFiles& files,
-                   std::int64_t nowMs) {
+namespace {
+
+// Today's answer to `request`, given by `answer(state, line)`, at the table of the day it names.
+template <class Request, class Answer>
+Reply atPastDay(const Request& request, const AppState& state, PastFiles& files, std::int64_t nowMs, Answer answer) {
   auto table = loadPastDay(files, request.on, utcDayOf(nowMs));
   if (!table) return Reply{1, {}, table.error() + "\n"};
   const std::string line = pastDayLine(*table);
-  return withDay(answerCalc(request, atTable(state, *table), locale, nowMs, &line), request.json, *table);
+  return withDay(answer(atTable(state, *table), &line), request.json, *table);
+}
+
+}  // namespace
+
+Reply answerCalcOn(const CalcRequest& request, const AppState& state, LocaleService& locale, PastFiles& files,
+                   std::int64_t nowMs) {
+  return atPastDay(request, state, files, nowMs, [&](const AppState& at, const std::string* line) {
+    return answerCalc(request, at, locale, nowMs, line);
+  });
 }
 
 Reply answerRatesOn(const RatesRequest& request, const AppState& state, LocaleService& locale, PastFiles& files,
                     std::int64_t nowMs) {
-  auto table = loadPastDay(files, request.on, utcDayOf(nowMs));
-  if (!table) return Reply{1, {}, table.error() + "\n"};
-  const std::string line = pastDayLine(*table);
-  return withDay(answerRates(request, atTable(state, *table), locale, nowMs, &line), request.json, *table);
+  return atPastDay(request, state, files, nowMs, [&](const AppState& at, const std::string* line) {
+    return answerRates(request, at, locale, nowMs, line);
+  });
 }
 
 Reply answerSeries(const RatesRequest& request, const AppState& state, LocaleService& locale, PastFiles& files,

@@ -1,5 +1,7 @@
 #include "rates/json_writer.h"
 
+#include "tests/support/number_entries.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,19 +11,11 @@
 namespace cambrel {
 namespace {
 
-struct Entries {
-  std::vector<std::pair<std::string, double>> items;
-};
-template <class F>
-void keyedFields(const Entries& e, F&& f) {
-  for (const auto& [key, value] : e.items) f(key, value);
-}
-
 struct Doc {
   std::string base;
   std::optional<std::string> source;
   std::optional<std::string> note;
-  Entries rates;
+  testing::NumberEntries rates;
 };
 template <class F>
 void fields(const Doc& d, F&& f) {

@@ -1,5 +1,7 @@
 #include "relay/config.h"
 
+#include "tests/support/text_cases.h"
+
 #include <gtest/gtest.h>
 
 namespace cambrel::relay {
@@ -43,10 +45,7 @@ TEST(RelayConfig, DefaultsAllowOnlyTheDesktopPage) {
 }
 
 TEST(RelayConfig, RefusesWhatWouldMisleadNamingTheMember) {
-  struct {
-    std::string_view text;
-    std::string_view message;
-  } cases[] = {
+  const testing::TextCase cases[] = {
       {"[]", "the configuration is not a JSON object"},
       {"{", "the configuration is not a JSON object"},
       {R"({})", "sources: must be a list of at least one source"},
@@ -70,12 +69,7 @@ TEST(RelayConfig, RefusesWhatWouldMisleadNamingTheMember) {
       {R"({"sources":[{"name":"A","kind":"ecb-xml","url":"https://a/x","historyUrl":"http://a/h"}]})",
        "sources[0].historyUrl: must be an https address"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    auto config = parseConfig(c.text);
-    ASSERT_FALSE(config.ok());
-    EXPECT_EQ(config.error().message, c.message);
-  }
+  testing::expectEachGives(cases, [](std::string_view text) { return testing::refusalOf(parseConfig(text)); });
   auto missing = loadConfig("/nonexistent/relay.json");
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().message, "/nonexistent/relay.json: cannot be read");

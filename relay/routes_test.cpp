@@ -9,7 +9,7 @@ TEST(Routes, ServeThePublishedPathsWithTheirCacheRule) {
   constexpr std::int64_t kNow = 1798848000000 + 3600000;  // 2027-01-02T01:00Z
   struct {
     const char* path;
-    const char* file;          // nullptr: not served
+    const char* file;
     const char* cacheControl;
   } cases[] = {
       {"/latest.json", "latest.json", kNoCache},
@@ -22,27 +22,31 @@ TEST(Routes, ServeThePublishedPathsWithTheirCacheRule) {
       {"/series/EUR/2026.json", "series/EUR/2026.json", kImmutable},
       {"/series/EUR/2027.json", "series/EUR/2027.json", kNoCache},
       {"/series/EUR/weekly.json", "series/EUR/weekly.json", kNoCache},
-      {"/", nullptr, nullptr},
-      {"/latest.json.tmp-12", nullptr, nullptr},
-      {"/history/", nullptr, nullptr},
-      {"/history/2027-1-1.json", nullptr, nullptr},
-      {"/history/../relay.json", nullptr, nullptr},
-      {"/history/2027-01-01.json/x", nullptr, nullptr},
-      {"/history/sub/2027-01-01.json", nullptr, nullptr},
-      {"/series/eur/2026.json", nullptr, nullptr},
-      {"/series/EURO/2026.json", nullptr, nullptr},
-      {"/series/EUR/26.json", nullptr, nullptr},
-      {"/series/EUR/../../latest.json", nullptr, nullptr},
-      {"/series/EUR.json", nullptr, nullptr},
-      {"/relay.json", nullptr, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const auto route = routeFor(c.path, kNow);
-    ASSERT_EQ(route.has_value(), c.file != nullptr);
-    if (!route) continue;
+    ASSERT_TRUE(route.has_value());
     EXPECT_EQ(route->file, c.file);
     EXPECT_STREQ(route->cacheControl, c.cacheControl);
+  }
+  // Not served.
+  for (const char* path : {
+           "/",
+           "/latest.json.tmp-12",
+           "/history/",
+           "/history/2027-1-1.json",
+           "/history/../relay.json",
+           "/history/2027-01-01.json/x",
+           "/history/sub/2027-01-01.json",
+           "/series/eur/2026.json",
+           "/series/EURO/2026.json",
+           "/series/EUR/26.json",
+           "/series/EUR/../../latest.json",
+           "/series/EUR.json",
+           "/relay.json",
+       }) {
+    EXPECT_FALSE(routeFor(path, kNow).has_value()) << path;
   }
 }
 

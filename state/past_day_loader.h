@@ -9,7 +9,9 @@
 #include "services/clock.h"
 #include "services/http.h"
 #include "services/storage.h"
+#include "state/kept_files.h"
 #include "state/past_day.h"
+#include "state/relay_files.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,9 +40,6 @@ enum class PastDayFailure {
 // The last calendar day that has begun anywhere on earth (UTC+14): a day the user may ask for.
 std::int64_t latestDay(std::int64_t nowMs);
 
-// The relay's address of a file beside latest.json: "history/index.json" beside `endpoint`.
-std::string relayFileUrl(std::string_view endpoint, std::string_view path);
-
 class PastDayLoader {
  public:
   using Done = std::function<void(Result<PastDayPtr, PastDayFailure>)>;
@@ -67,17 +66,13 @@ class PastDayLoader {
   void loadKept();
   void writeKept();
 
-  HttpClient& http_;
-  Storage& storage_;
+  RelayFiles relay_;
   Clock& clock_;
-  const std::string& endpoint_;
-  bool keptLoaded_ = false;
+  // Kept as {"index": ..., "days": [["2024-03-14", table], ...]}.
+  KeptFiles days_;
   std::optional<DayIndex> index_;
   std::int64_t indexFetchedAt_ = 0;
   bool indexFetched_ = false;
-  // Least recently used first: [["2024-03-14", table], ...].
-  nlohmann::ordered_json days_ = nlohmann::ordered_json::array();
-  std::shared_ptr<PastDayLoader*> self_;
 };
 
 }  // namespace cambrel

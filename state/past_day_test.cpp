@@ -7,6 +7,7 @@
 #include "services/icu_locale.h"
 #include "state/main_screen.h"
 #include "state/past_days.h"
+#include "state/series_loader.h"
 #include "tests/support/cases.h"
 #include "tests/support/service_doubles.h"
 
@@ -190,6 +191,47 @@ TEST(PastDays, AreAskedFromTheStoresRelay) {
   past.show(isoDayAfter(3), [](std::optional<std::string>) {});
   ASSERT_EQ(doubles.http.requests().size(), 1u);
   EXPECT_EQ(doubles.http.requests().front(), "https://127.0.0.1:47444/history/index.json");
+}
+
+// A closed year kept once is never asked again, even by a later run; the year still open is asked
+// once a run. An answer that comes after its loader has gone reaches no one.
+TEST(SeriesLoader, KeepsClosedYearsAndDropsAnswersAfterItIsGone) {
+  testing::ServiceDoubles doubles(1774008000000);  // 2026-03-20
+  const std::int64_t from = *parseIsoDay("2025-12-29");
+  const std::int64_t to = *parseIsoDay("2026-01-02");
+  const auto year = [](const char* first) { return Json{{"first", first}, {"rates", {0.9, nullptr, 0.91}}}.dump(); };
+  const auto daily = [&](SeriesLoader& loader) {
+    std::optional<Result<RateSeries>> got;
+    loader.daily("EUR", from, to, [&](Result<RateSeries> series) { got = std::move(series); });
+    while (doubles.http.pending() > 0) {
+      // Answered oldest first.
+      const std::string& url = doubles.http.requests()[doubles.http.requests().size() - doubles.http.pending()];
+      doubles.http.respond(200, year(url.ends_with("2025.json") ? "2025-12-29" : "2026-01-01"));
+    }
+    return got;
+  };
+  {
+    SeriesLoader first(doubles.http, doubles.storage, doubles.clock, ratesEndpoint());
+    const auto got = daily(first);
+    ASSERT_TRUE(got && got->ok());
+    EXPECT_EQ((*got)->rates, (std::vector<std::optional<double>>{0.9, std::nullopt, 0.91, 0.9, std::nullopt}));
+    EXPECT_EQ(doubles.http.requests().size(), 2u);
+  }
+  SeriesLoader later(doubles.http, doubles.storage, doubles.clock, ratesEndpoint());
+  ASSERT_TRUE(daily(later));
+  ASSERT_EQ(doubles.http.requests().size(), 3u);
+  EXPECT_TRUE(doubles.http.requests().back().ends_with("series/EUR/2026.json"));
+
+  bool called = false;
+  {
+    SeriesLoader gone(doubles.http, doubles.storage, doubles.clock, ratesEndpoint());
+    gone.weekly("EUR", [&](Result<RateSeries>) { called = true; });
+    PastDayLoader goneToo(doubles.http, doubles.storage, doubles.clock, ratesEndpoint());
+    goneToo.load(isoDayAfter(3), [&](Result<PastDayPtr, PastDayFailure>) { called = true; });
+  }
+  ASSERT_EQ(doubles.http.pending(), 2u);
+  while (doubles.http.pending() > 0) doubles.http.respond(200, year("2026-01-01"));
+  EXPECT_FALSE(called);
 }
 
 }  // namespace

@@ -2,9 +2,8 @@
 
 #include "rates/civil_day.h"
 #include "rates/json_input.h"
-#include "state/past_day_loader.h"
+#include "rates/series_rates.h"
 
-#include <cmath>
 #include <utility>
 
 namespace cambrel {
@@ -29,73 +28,41 @@ std::optional<RateSeries> rateSeriesFromJson(const Json& value, int step) {
   if (const auto given = value.find("step"); given != value.end() && (!given->is_number_integer() || given->get<int>() != step)) {
     return std::nullopt;
   }
-  RateSeries series{*day, step, {}};
-  series.rates.reserve(rates->size());
-  for (const Json& rate : *rates) {
-    if (rate.is_null()) {
-      series.rates.emplace_back();
-    } else if (rate.is_number() && std::isfinite(rate.get<double>()) && rate.get<double>() > 0) {
-      series.rates.emplace_back(rate.get<double>());
-    } else {
-      return std::nullopt;
-    }
-  }
-  return series;
+  auto values = seriesRatesFromJson(*rates);
+  if (!values) return std::nullopt;
+  return RateSeries{*day, step, std::move(*values)};
 }
 
 SeriesLoader::SeriesLoader(HttpClient& http, Storage& storage, Clock& clock, const std::string& endpoint)
-    : http_(http), storage_(storage), clock_(clock), endpoint_(endpoint), self_(std::make_shared<SeriesLoader*>(this)) {}
+    : relay_(http, endpoint), clock_(clock), files_(storage, kSeriesKey, kSeriesKept) {}
 
 SeriesLoader::~SeriesLoader() = default;
 
 void SeriesLoader::loadKept() {
-  if (keptLoaded_) return;
-  keptLoaded_ = true;
-  const auto text = storage_.read(kSeriesKey);
-  if (!text) return;
-  const auto value = parseJsonInput(*text, kKeptBounds);
-  if (!value || !value->is_array()) return;
-  for (const Json& item : *value) {
-    if (item.is_array() && item.size() == 2 && item[0].is_string() && item[1].is_object()) files_.push_back(item);
+  if (const auto value = files_.readOnce(kKeptBounds)) {
+    files_.restore(*value, [](const std::string&, const Json& body) { return body.is_object(); });
   }
 }
 
 std::optional<Json> SeriesLoader::kept(const std::string& name) {
   loadKept();
-  for (auto it = files_.begin(); it != files_.end(); ++it) {
-    if ((*it)[0].get_ref<const std::string&>() != name) continue;
-    Json used = std::move(*it);
-    files_.erase(it);
-    files_.push_back(std::move(used));
-    return files_.back()[1];
-  }
-  return std::nullopt;
+  const Json* body = files_.use(name);
+  return body ? std::optional<Json>(*body) : std::nullopt;
 }
 
 void SeriesLoader::keep(const std::string& name, const Json& body) {
-  for (auto it = files_.begin(); it != files_.end(); ++it) {
-    if ((*it)[0].get_ref<const std::string&>() == name) {
-      files_.erase(it);
-      break;
-    }
-  }
-  files_.push_back(Json::array({name, body}));
-  while (files_.size() > kSeriesKept) files_.erase(files_.begin());
-  storage_.write(kSeriesKey, files_.dump());
+  files_.put(name, body);
+  files_.write(files_.list());
 }
 
 void SeriesLoader::file(const std::string& name, bool immutable, std::function<void(std::optional<Json>)> done) {
   auto held = kept(name);
   if (held && (immutable || fetchedThisRun_.contains(name))) return done(std::move(held));
-  std::weak_ptr<SeriesLoader*> alive = self_;
-  http_.get(relayFileUrl(endpoint_, "series/" + name + ".json"), [alive, name, held = std::move(held), done = std::move(done)](Result<HttpResponse> response) {
-    auto self = alive.lock();
-    if (!self) return;
-    SeriesLoader& loader = **self;
+  relay_.get("series/" + name + ".json", [this, name, held = std::move(held), done = std::move(done)](Result<HttpResponse> response) {
     if (response.ok() && response->status >= 200 && response->status <= 299) {
       if (auto body = parseJsonInput(response->body, kFileBounds); body && body->is_object()) {
-        loader.fetchedThisRun_.insert(name);
-        loader.keep(name, *body);
+        fetchedThisRun_.insert(name);
+        keep(name, *body);
         return done(std::move(body));
       }
     }

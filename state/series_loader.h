@@ -9,6 +9,8 @@
 #include "services/clock.h"
 #include "services/http.h"
 #include "services/storage.h"
+#include "state/kept_files.h"
+#include "state/relay_files.h"
 
 #include <nlohmann/json.hpp>
 
@@ -63,15 +65,11 @@ class SeriesLoader {
   void keep(const std::string& name, const nlohmann::ordered_json& body);
   void loadKept();
 
-  HttpClient& http_;
-  Storage& storage_;
+  RelayFiles relay_;
   Clock& clock_;
-  const std::string& endpoint_;
-  bool keptLoaded_ = false;
-  // Least recently used first: [["EUR/2024", body], ...].
-  nlohmann::ordered_json files_ = nlohmann::ordered_json::array();
+  // Kept as [["EUR/2024", body], ...].
+  KeptFiles files_;
   std::set<std::string> fetchedThisRun_;
-  std::shared_ptr<SeriesLoader*> self_;
 };
 
 }  // namespace cambrel

@@ -1,6 +1,8 @@
 // The TypeScript of each kind of member, on a fixture that has every kind the page's values have.
 #include "tools/typescript_types.h"
 
+#include "tests/support/number_entries.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -52,13 +54,7 @@ void fields(const HoldsUndeclared& h, F&& f) {
   f("inner", h.inner);
 }
 
-struct Table {
-  std::vector<std::pair<std::string, double>> entries;
-};
-template <class F>
-void keyedFields(const Table& t, F&& f) {
-  for (const auto& [key, value] : t.entries) f(key, value);
-}
+using Table = cambrel::testing::NumberEntries;
 
 struct Record {
   std::string base;

@@ -1,5 +1,7 @@
 #include "host/updater/update_manifest.h"
 
+#include "tests/support/text_cases.h"
+
 #include <gtest/gtest.h>
 
 namespace cambrel::updater {
@@ -9,10 +11,7 @@ const UpdateTarget kLinux{"linux", "x86_64", "deb"};
 const UpdateTarget kWindows{"windows", "x86_64", "nsis"};
 
 TEST(UpdateManifest, ErrorsAreTheUpdatersOwnTexts) {
-  struct Case {
-    const char* body;
-    const char* error;
-  } cases[] = {
+  const testing::TextCase cases[] = {
       {R"({"version":"0.3.0"})", "the `url` field was not set on the updater response"},
       {R"({"version":"0.3.0","url":"https://x/a"})", "the `signature` field was not set on the updater response"},
       {R"({"version":"0.3.0","pub_date":"yesterday","url":"https://x/a","signature":"s"})",
@@ -31,12 +30,7 @@ TEST(UpdateManifest, ErrorsAreTheUpdatersOwnTexts) {
       {R"({"version":" 0.3.0","url":"https://x/a","signature":"s"})",
        "invalid value for `version`:  0.3.0 is not a semantic version"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.body);
-    auto parsed = parseUpdateManifest(c.body);
-    ASSERT_FALSE(parsed.ok());
-    EXPECT_EQ(parsed.error().message, c.error);
-  }
+  testing::expectEachGives(cases, [](std::string_view body) { return testing::refusalOf(parseUpdateManifest(body)); });
 }
 
 TEST(UpdateManifest, ReadsEveryMember) {

@@ -28,4 +28,10 @@ std::string givenOrRefused(const R& result) {
   return result.ok() ? std::string(*result) : "refused: " + result.error().message;
 }
 
+// Why a fallible step refused, or "(accepted)", for tables of what must be refused and why.
+template <class R>
+std::string refusalOf(const R& result) {
+  return result.ok() ? "(accepted)" : result.error().message;
+}
+
 }  // namespace cambrel::testing

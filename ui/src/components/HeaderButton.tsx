@@ -1,6 +1,6 @@
-// A round icon button of the header; its label is its accessible name and its tooltip, never
-// shown on the button itself.
+// A round icon button of the header.
 import type { ComponentChildren } from "preact";
+import { IconButton } from "./IconButton";
 
 interface Props {
   label: string;
@@ -15,15 +15,13 @@ export function HeaderButton({ label, onClick, active = false, disabled = false,
     ? "bg-emerald-500 text-white"
     : "text-zinc-600 dark:text-zinc-300 enabled:hover:bg-zinc-200 dark:enabled:hover:bg-zinc-800";
   return (
-    <button
-      type="button"
-      aria-label={label}
-      title={label}
-      disabled={disabled}
+    <IconButton
+      label={label}
       onClick={onClick}
+      disabled={disabled}
       class={`grid size-9 place-items-center rounded-full transition-colors disabled:opacity-30 ${look}`}
     >
       {children}
-    </button>
+    </IconButton>
   );
 }

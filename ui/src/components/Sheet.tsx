@@ -4,6 +4,7 @@
 import type { ComponentChildren } from "preact";
 import { ChevronLeft, X } from "lucide-preact";
 import { useEffect, useLayoutEffect, useRef } from "preact/hooks";
+import { IconButton } from "./IconButton";
 import { holdFocus } from "./sheetFocus";
 import { useScreenTexts } from "../texts";
 
@@ -52,27 +53,23 @@ export function Sheet({ title, label, onClose, onBack, actions, top, children }:
       <div class="relative flex max-h-[88dvh] w-full max-w-[420px] animate-sheet-in flex-col rounded-t-3xl bg-zinc-50 shadow-2xl md:rounded-3xl dark:bg-zinc-900">
         <div class="flex items-center gap-2 px-5 pt-5 pb-3">
           {onBack && (
-            <button
-              type="button"
-              aria-label={texts.back}
-              title={texts.back}
+            <IconButton
+              label={texts.back}
               onClick={onBack}
               class="-ml-2 grid size-8 place-items-center rounded-full text-zinc-600 hover:bg-zinc-200/80 dark:text-zinc-300 dark:hover:bg-zinc-800"
             >
               <ChevronLeft size={20} />
-            </button>
+            </IconButton>
           )}
           <h2 ref={heading} tabIndex={-1} class="flex min-w-0 flex-1 items-center gap-2 text-lg font-semibold tracking-tight">{title}</h2>
           {actions}
-          <button
-            type="button"
-            aria-label={texts.close}
-            title={texts.close}
+          <IconButton
+            label={texts.close}
             onClick={onClose}
             class="grid size-8 shrink-0 place-items-center rounded-full bg-zinc-200/80 text-zinc-600 dark:bg-zinc-800 dark:text-zinc-300"
           >
             <X size={16} />
-          </button>
+          </IconButton>
         </div>
         {top}
         <div class="min-h-0 flex-1 overflow-y-auto overscroll-contain px-3 pb-[calc(1rem+env(safe-area-inset-bottom))]">{children}</div>

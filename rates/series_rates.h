@@ -1,0 +1,29 @@
+// The rates of a series file (series/CODE/YYYY.json, series/CODE/weekly.json) as the relay writes
+// them: one positive number per step from the file's first day, null where that day had no table.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace cambrel {
+
+// No value when any entry is neither a positive number nor null.
+inline std::optional<std::vector<std::optional<double>>> seriesRatesFromJson(const nlohmann::ordered_json& rates) {
+  std::vector<std::optional<double>> out;
+  out.reserve(rates.size());
+  for (const auto& rate : rates) {
+    if (rate.is_null()) {
+      out.emplace_back();
+    } else if (rate.is_number() && std::isfinite(rate.get<double>()) && rate.get<double>() > 0) {
+      out.emplace_back(rate.get<double>());
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+}  // namespace cambrel
