@@ -1,19 +1,20 @@
-// The entry document's one script, small so that it runs as soon as the document is in. It starts the
-// core's module compiling on the engine's own threads (loadCore instantiates what it gives), then
-// loads the interface. Over the host's snapshot of the main screen it first lets that snapshot be
-// drawn: shown once the typeface is in (typeface.ts), and the interface's bundle loaded only after
-// that frame, whose parsing would otherwise hold it back. Keys pressed meanwhile are kept until the
-// screen takes over (screenSnapshot.ts).
+// The entry document's one script, small so that it runs as soon as the document is in. Over the
+// host's snapshot of the main screen it first lets that snapshot be drawn: shown once the typeface is
+// in (typeface.ts), and only once that frame is on screen does it start the core's module compiling on
+// the engine's own threads (loadCore instantiates what it gives) and load the interface's bundle.
+// Begun earlier, fetching and compiling the module held the typeface and so the snapshot back. Keys
+// pressed meanwhile are kept until the screen takes over (screenSnapshot.ts).
 import "@fontsource-variable/inter/wght.css";
 import "./styles.css";
 import moduleUrl from "@core/cambrel-core.wasm?url";
 import { typefaceReady } from "./typeface";
 
-window.cambrelCoreModule = WebAssembly.compileStreaming(fetch(moduleUrl, { credentials: "same-origin" }));
-// Only loadCore reports a failure, and only when it has to fall back.
-window.cambrelCoreModule.catch(() => {});
-
-const loadInterface = () => import("./main");
+const loadInterface = () => {
+  window.cambrelCoreModule = WebAssembly.compileStreaming(fetch(moduleUrl, { credentials: "same-origin" }));
+  // Only loadCore reports a failure, and only when it has to fall back.
+  window.cambrelCoreModule.catch(() => {});
+  return import("./main");
+};
 const root = document.getElementById("root");
 if (root?.hasAttribute("data-snapshot")) {
   const kept: KeyboardEventInit[] = [];
@@ -30,8 +31,9 @@ if (root?.hasAttribute("data-snapshot")) {
   };
   const show = () => {
     root.setAttribute("data-shown", "");
-    // The callback runs as that frame begins; the task after it, once it is drawn.
-    requestAnimationFrame(() => setTimeout(loadInterface));
+    // The first callback runs as that frame begins, the second once the window has it on screen: serving
+    // the module and the bundle earlier kept the window's own thread from showing it.
+    requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(loadInterface)));
   };
   typefaceReady().then(show);
 } else {
