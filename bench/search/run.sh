@@ -6,5 +6,5 @@ cd "$(dirname "$0")/../.."
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 mkdir -p "$data/app.cambrel.cambrel"
-node bench/terminal/record.mjs >"$data/app.cambrel.cambrel/state.json"
+node bench/returning_user.mjs >"$data/app.cambrel.cambrel/state.json"
 build/native/bench/search/search_bench "$data"

@@ -14,34 +14,13 @@ import { readdirSync, readFileSync } from "node:fs";
 import { loadavg } from "node:os";
 import { join } from "node:path";
 import { startEnvironment, buildDir, sleep } from "../../tests/e2e/harness.mjs";
-import { loadCore } from "../../web/node.mjs";
+import { currencies, returningUserRecord } from "../returning_user.mjs";
 import { pssAlone } from "../resident_pages.mjs";
 
 const runs = Number(process.env.BENCH_RUNS ?? 9);
 const idleMs = Number(process.env.BENCH_IDLE_MS ?? 3000);
 const goals = { visible: 1.1, memory: 1.1 };
 const tool = (name) => join(buildDir, "bench/startup", name);
-const currencies = ["USD", "EUR", "GBP", "JPY", "CHF", "CAD", "AUD", "CNY", "INR", "SGD"];
-
-// A returning user's record, made by the core itself: ten currencies and a full history.
-async function returningUserRecord() {
-  const core = await loadCore();
-  const items = new Map();
-  globalThis.localStorage = { getItem: (k) => items.get(k) ?? null, setItem: (k, v) => items.set(k, String(v)), removeItem: (k) => items.delete(k) };
-  const store = core.createStore({ locale: "en-US" });
-  store.restoreState();
-  store.setCurrencies(currencies);
-  for (let i = 0; i < 120; i++) {
-    store.setActive(currencies[i % currencies.length]);
-    for (const key of String(100 + i * 7).split("").concat(["*", "3", "="])) store.press(key);
-    store.recordHistory();
-    store.press("clear");
-  }
-  store.setActive("USD");
-  for (const key of ["1", "2", "5", "0"]) store.press(key);
-  delete globalThis.localStorage;
-  return items.get("cambrel");
-}
 
 function descendants(root) {
   const parent = new Map();
@@ -150,7 +129,7 @@ const kinds = ["program", "web", "network", "other"];
 const ms = (x) => (x === null ? "      -" : `${x.toFixed(1).padStart(7)} ms`);
 const mib = (x) => `${x.toFixed(1).padStart(6)} MiB`;
 
-const record = await returningUserRecord();
+const record = await returningUserRecord({ typing: ["1", "2", "5", "0"] });
 const env = await startEnvironment();
 try {
   const host = {

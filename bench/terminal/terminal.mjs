@@ -6,7 +6,7 @@ import { spawnSync } from "node:child_process";
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { currencies, returningUserRecord } from "./record.mjs";
+import { currencies, returningUserRecord } from "../returning_user.mjs";
 
 const runs = Number(process.env.BENCH_RUNS ?? 41);
 const goals = { wall: 2, peakMiB: 15 };

@@ -18,6 +18,10 @@ interface Props {
   children?: ComponentChildren;
 }
 
+const backLook =
+  "-ml-2 grid size-8 place-items-center rounded-full text-zinc-600 hover:bg-zinc-200/80 dark:text-zinc-300 dark:hover:bg-zinc-800";
+const closeLook = "grid size-8 shrink-0 place-items-center rounded-full bg-zinc-200/80 text-zinc-600 dark:bg-zinc-800 dark:text-zinc-300";
+
 export function Sheet({ title, label, onClose, onBack, actions, top, children }: Props) {
   const texts = useScreenTexts();
   // The handlers of the latest drawing: effects run after paint, so a listener made per drawing
@@ -53,21 +57,13 @@ export function Sheet({ title, label, onClose, onBack, actions, top, children }:
       <div class="relative flex max-h-[88dvh] w-full max-w-[420px] animate-sheet-in flex-col rounded-t-3xl bg-zinc-50 shadow-2xl md:rounded-3xl dark:bg-zinc-900">
         <div class="flex items-center gap-2 px-5 pt-5 pb-3">
           {onBack && (
-            <IconButton
-              label={texts.back}
-              onClick={onBack}
-              class="-ml-2 grid size-8 place-items-center rounded-full text-zinc-600 hover:bg-zinc-200/80 dark:text-zinc-300 dark:hover:bg-zinc-800"
-            >
+            <IconButton label={texts.back} onClick={onBack} class={backLook}>
               <ChevronLeft size={20} />
             </IconButton>
           )}
           <h2 ref={heading} tabIndex={-1} class="flex min-w-0 flex-1 items-center gap-2 text-lg font-semibold tracking-tight">{title}</h2>
           {actions}
-          <IconButton
-            label={texts.close}
-            onClick={onClose}
-            class="grid size-8 shrink-0 place-items-center rounded-full bg-zinc-200/80 text-zinc-600 dark:bg-zinc-800 dark:text-zinc-300"
-          >
+          <IconButton label={texts.close} onClick={onClose} class={closeLook}>
             <X size={16} />
           </IconButton>
         </div>
