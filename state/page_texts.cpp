@@ -25,6 +25,16 @@ const MainScreenTexts& mainScreenTexts() {
       .pickerLabel = "Choose currencies",
       .pickerSearch = "Search currency or code",
       .pickerEmpty = "No currency found",
+      .sortableRole = "sortable",
+      .dragInstructions = "To pick up a draggable item, press the space bar.\n"
+                          "While dragging, use the arrow keys to move the item.\n"
+                          "Press space again to drop the item in its new position, or press escape to cancel.",
+      .dragStarted = "Picked up draggable item {item}.",
+      .dragOver = "Draggable item {item} was moved over droppable area {area}.",
+      .dragOverNone = "Draggable item {item} is no longer over a droppable area.",
+      .dragDropped = "Draggable item {item} was dropped over droppable area {area}",
+      .dragDroppedNone = "Draggable item {item} was dropped.",
+      .dragCancelled = "Dragging was cancelled. Draggable item {item} was dropped.",
   };
   return texts;
 }

@@ -35,6 +35,16 @@ struct MainScreenTexts {
   std::string pickerLabel;  // the picker's accessible name
   std::string pickerSearch;
   std::string pickerEmpty;  // a section without rows
+  // What a screen reader says of the sortable list in edit mode: the grip's role, its description
+  // (one instruction a line) and the announcements of a drag, with the codes as item and area.
+  std::string sortableRole;
+  std::string dragInstructions;
+  std::string dragStarted;     // "Picked up draggable item {item}."
+  std::string dragOver;        // ... "{item}" ... "{area}."
+  std::string dragOverNone;
+  std::string dragDropped;     // over "{area}"
+  std::string dragDroppedNone;
+  std::string dragCancelled;
 };
 const MainScreenTexts& mainScreenTexts();
 
@@ -47,7 +57,9 @@ void fields(const MainScreenTexts& t, F&& f) {
       f("removeRow", t.removeRow), f("reorderRow", t.reorderRow), f("refreshRates", t.refreshRates),
       f("otherDay", t.otherDay), f("updateReady", t.updateReady), f("back", t.back), f("close", t.close),
       f("pickerTitle", t.pickerTitle), f("pickerLabel", t.pickerLabel), f("pickerSearch", t.pickerSearch),
-      f("pickerEmpty", t.pickerEmpty);
+      f("pickerEmpty", t.pickerEmpty), f("sortableRole", t.sortableRole), f("dragInstructions", t.dragInstructions),
+      f("dragStarted", t.dragStarted), f("dragOver", t.dragOver), f("dragOverNone", t.dragOverNone),
+      f("dragDropped", t.dragDropped), f("dragDroppedNone", t.dragDroppedNone), f("dragCancelled", t.dragCancelled);
 }
 
 // The toasts of the main screen's copy and paste.

@@ -108,6 +108,14 @@ export type MainScreenTexts = {
   pickerLabel: string;
   pickerSearch: string;
   pickerEmpty: string;
+  sortableRole: string;
+  dragInstructions: string;
+  dragStarted: string;
+  dragOver: string;
+  dragOverNone: string;
+  dragDropped: string;
+  dragDroppedNone: string;
+  dragCancelled: string;
 };
 
 export type KeyKind = 'num' | 'fn' | 'op' | 'eq';

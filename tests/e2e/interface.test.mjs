@@ -191,6 +191,15 @@ test("in edit mode a row picked up from the keyboard moves, and the calculation 
   await driver.actions().sendKeys(Key.ENTER).perform();
   await waitFor(async () => (await saved(driver)).currencies.join() === "GBP,USD,EUR,JPY", { what: "the new order" });
   assert.equal((await announced()).at(-1), "Draggable item GBP was dropped over droppable area USD");
+  // Escape puts a row picked up again back where it was, and says so.
+  await driver.executeScript(`arguments[0].focus()`, await driver.findElement(By.css('button[aria-label="Reorder GBP"]')));
+  await driver.actions().sendKeys(Key.ENTER).perform();
+  await waitFor(async () => (await announced()).at(-1) === "Picked up draggable item GBP.", { what: "the second pick-up" });
+  await driver.actions().sendKeys(Key.ARROW_DOWN).perform();
+  await waitFor(async () => (await announced()).at(-1) === "Draggable item GBP was moved over droppable area USD.", { what: "over USD" });
+  await driver.actions().sendKeys(Key.ESCAPE).perform();
+  await waitFor(async () => (await announced()).at(-1) === "Dragging was cancelled. Draggable item GBP was dropped.", { what: "the cancel announcement" });
+  assert.equal((await saved(driver)).currencies.join(), "GBP,USD,EUR,JPY");
   await sleep(100);
   const after = await saved(driver);
   assert.deepEqual([after.active, after.expr], [before.active, before.expr], "Enter and the arrows did not reach the calculation");

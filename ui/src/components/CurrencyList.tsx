@@ -1,11 +1,10 @@
 // The rows, and in edit mode a sortable list keyed by currency code: the grip starts a
 // drag by pointer (after 4 px), touch (after 120 ms) or keyboard (Space or Enter, arrows, Space,
 // Enter or Tab to drop), and a drop over another row hands the new order to setCurrencies. The
-// screen-reader texts are the library's, with the codes as item and area names.
+// screen-reader texts are the core's table's, with the codes as item and area names.
 import {
   type Announcements,
   closestCenter,
-  defaultAnnouncements,
   DndContext,
   type DragEndEvent,
   type DragStartEvent,
@@ -19,6 +18,7 @@ import { arrayMove, SortableContext, sortableKeyboardCoordinates, verticalListSo
 import { useRef } from "preact/hooks";
 import type { CurrencyRow as RowModel } from "../../../web/store";
 import { CurrencyRow, type RowActions, SortableCurrencyRow } from "./CurrencyRow";
+import { filled, useScreenTexts } from "../texts";
 
 interface Props extends RowActions {
   rows: RowModel[];
@@ -52,13 +52,17 @@ function SortableList({ rows, onReorder, onKeyboardDrag, ...actions }: Omit<Prop
   const codes = rows.map((row) => row.look.code);
   // A drag starts over its own place; saying so would drown "Picked up draggable item USD.".
   const leftHome = useRef(false);
+  const texts = useScreenTexts();
+  const said = (text: string, item: unknown, area?: unknown) => filled(text, { item: String(item), area: String(area) });
   const announcements: Announcements = {
-    ...defaultAnnouncements,
-    onDragOver(moved) {
-      if (!leftHome.current && moved.over?.id === moved.active.id) return undefined;
+    onDragStart: ({ active }) => said(texts.dragStarted, active.id),
+    onDragOver({ active, over }) {
+      if (!leftHome.current && over?.id === active.id) return undefined;
       leftHome.current = true;
-      return defaultAnnouncements.onDragOver(moved);
+      return over ? said(texts.dragOver, active.id, over.id) : said(texts.dragOverNone, active.id);
     },
+    onDragEnd: ({ active, over }) => (over ? said(texts.dragDropped, active.id, over.id) : said(texts.dragDroppedNone, active.id)),
+    onDragCancel: ({ active }) => said(texts.dragCancelled, active.id),
   };
 
   const onDragStart = (event: DragStartEvent) => {
@@ -79,7 +83,7 @@ function SortableList({ rows, onReorder, onKeyboardDrag, ...actions }: Omit<Prop
     <DndContext
       sensors={sensors}
       collisionDetection={closestCenter}
-      accessibility={{ announcements }}
+      accessibility={{ announcements, screenReaderInstructions: { draggable: texts.dragInstructions } }}
       onDragStart={onDragStart} onDragEnd={onDragEnd}
       onDragCancel={finish}
     >

@@ -58,7 +58,8 @@ const RowHead = memo(function RowHead({ code, flag, note, name }: { code: string
 });
 
 export function SortableCurrencyRow(props: Omit<Props, "sortable">) {
-  const sortable = useSortable({ id: props.look.code });
+  const roleDescription = useScreenTexts().sortableRole;
+  const sortable = useSortable({ id: props.look.code, attributes: { roleDescription } });
   return <CurrencyRow {...props} sortable={sortable} />;
 }
 
