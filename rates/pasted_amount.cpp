@@ -191,7 +191,7 @@ Result<std::string, PasteRefusal> numeralOf(const std::vector<Piece>& pieces, st
       if (groups[i] != 2 && groups[i] != 3) return PasteRefusal::NotAnAmount;
     }
   }
-  if (whole.empty()) whole = "0";
+  if (whole.empty()) whole.push_back('0');
   const std::size_t zeros = std::min(whole.find_first_not_of('0'), whole.size() - 1);
   whole.erase(0, zeros);
   if (static_cast<int>(whole.size() + fraction.size()) > kMaxDigits) return PasteRefusal::TooLong;
