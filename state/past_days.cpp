@@ -48,10 +48,15 @@ std::optional<HistoryDayModel> PastDays::historyDay(std::int64_t at, std::int64_
   return historyDayModel(*day, nowMs);
 }
 
+void PastDays::chartLoading(std::string_view base, std::string_view quote, std::string_view rangeName) {
+  ++chartGeneration_;
+  chart_ = ChartBuilder::loading(base, quote, enumFrom<ChartRange>(rangeName).value_or(ChartRange::Year));
+}
+
 void PastDays::openChart(std::string_view base, std::string_view quote, std::string_view rangeName, std::function<void()> done) {
   const ChartRange range = enumFrom<ChartRange>(rangeName).value_or(ChartRange::Year);
-  const std::uint64_t generation = ++chartGeneration_;
-  chart_ = ChartBuilder::loading(base, quote, range);
+  chartLoading(base, quote, rangeName);
+  const std::uint64_t generation = chartGeneration_;
   const std::int64_t today = utcDayOf(clock_.nowMs());
   const auto from = rangeStart(range, today);
   struct Pair {

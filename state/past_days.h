@@ -42,6 +42,9 @@ class PastDays {
   // its model says it is loading at once, and `done` runs once the series are there or could not be
   // loaded. A later call replaces it.
   void openChart(std::string_view base, std::string_view quote, std::string_view range, std::function<void()> done);
+  // What openChart does at once (the chart says it is loading), for a page that must first fetch the
+  // code that loads series; openChart with the same pair follows.
+  void chartLoading(std::string_view base, std::string_view quote, std::string_view range);
   const ChartModel& chart() const { return chart_; }
   std::optional<ChartPointText> chartPoint(std::size_t index) { return chartBuilder_.point(index, store_.locale()); }
 

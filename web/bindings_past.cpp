@@ -30,6 +30,7 @@ class PastDaysHandle {
   void openChart(const std::string& base, const std::string& quote, const std::string& range, val done) {
     days_.openChart(base, quote, range, [done] { done(); });
   }
+  void chartLoading(const std::string& base, const std::string& quote, const std::string& range) { days_.chartLoading(base, quote, range); }
   val chart() { return jsValue(days_.chart()); }
   val chartPoint(int index) { return index < 0 ? val::null() : jsValue(days_.chartPoint(static_cast<std::size_t>(index))); }
 
@@ -51,6 +52,7 @@ EMSCRIPTEN_BINDINGS(cambrel_past_days) {
       .function("picker", &PastDaysHandle::picker)
       .function("historyDay", &PastDaysHandle::historyDay)
       .function("openChart", &PastDaysHandle::openChart)
+      .function("chartLoading", &PastDaysHandle::chartLoading)
       .function("chart", &PastDaysHandle::chart)
       .function("chartPoint", &PastDaysHandle::chartPoint);
 }

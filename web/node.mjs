@@ -4,6 +4,7 @@
 import { readFile } from 'node:fs/promises';
 import { pathToFileURL } from 'node:url';
 import { finishCore, finishFullCore } from './core.mjs';
+import { createWithDeferredCode } from './deferred_code.mjs';
 
 // CAMBREL_WASM_DIR points at another build of the modules, as for the page's build.
 const buildDir = process.env.CAMBREL_WASM_DIR
@@ -29,7 +30,22 @@ export function loadCore() {
   return loading;
 }
 
+// The shipped module as the page loads it, its second part read when first asked for; `deferredRead`
+// is called each time it is.
+export async function createShippedCore({ deferredRead = () => {} } = {}) {
+  const { default: createCambrelCore } = await import(new URL('cambrel-core.mjs', buildDir).href);
+  const wasmBinary = await readFile(shippedModuleUrl());
+  const raw = await createWithDeferredCode(createCambrelCore, {
+    instantiate: (imports) => WebAssembly.instantiate(wasmBinary, imports),
+    fetchDeferred: () => {
+      deferredRead();
+      return readFile(new URL('cambrel-core.deferred.wasm', buildDir));
+    },
+  });
+  return finishCore(raw);
+}
+
 export function loadShippedCore() {
-  loadingShipped ??= instantiate('cambrel-core').then(finishCore);
+  loadingShipped ??= createShippedCore();
   return loadingShipped;
 }

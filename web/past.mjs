@@ -4,17 +4,40 @@
 
 export function pastDays(raw, handle) {
   const days = new raw.PastDays(handle);
+  // Showing a day and loading a chart's series run code the shipped module fetches when first asked
+  // (web/deferred_code.mjs); calls made meanwhile run in order once it is in.
+  let loaded = typeof raw.loadDeferredCode !== 'function';
+  const afterLoad = (run, failed) => {
+    if (loaded) return run();
+    raw.loadDeferredCode().then(() => {
+      loaded = true;
+      run();
+    }, failed);
+  };
+  // A day asked for before the way back to today is not shown after it.
+  let todayAsked = 0;
   return {
     // Resolves with null once the day is shown, or with the text saying why it cannot be.
-    showDay: (day) => new Promise((resolve) => days.show(String(day), resolve)),
-    showToday: () => days.showToday(),
+    showDay: (day) =>
+      new Promise((resolve, reject) => {
+        const asked = todayAsked;
+        afterLoad(() => asked === todayAsked && days.show(String(day), resolve), reject);
+      }),
+    showToday: () => {
+      todayAsked++;
+      days.showToday();
+    },
     pastDayChip: () => days.chip(),
     dayPicker: (nowMs = Date.now()) => days.picker(Number(nowMs)),
     historyDay: (at, nowMs = Date.now()) => days.historyDay(Number(at), Number(nowMs)),
     // The chart of 1 base in quote: chart() says it is loading at once; the promise resolves once
     // its series are there or could not be loaded. A later openChart replaces it.
     openChart: (base, quote, range = '1y') =>
-      new Promise((resolve) => days.openChart(String(base), String(quote), String(range), () => resolve())),
+      new Promise((resolve, reject) => {
+        const pair = [String(base), String(quote), String(range)];
+        if (!loaded) days.chartLoading(...pair);
+        afterLoad(() => days.openChart(...pair, () => resolve()), reject);
+      }),
     chart: () => days.chart(),
     chartPoint: (index) => days.chartPoint(Math.trunc(Number(index)) || 0),
   };

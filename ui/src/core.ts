@@ -1,6 +1,9 @@
 // Loads the WebAssembly core from the embedded assets and finishes it into the typed face the
 // views use. Every rule (arithmetic, conversion, formatting, the store) lives in there.
 import createCambrelCore from "@core/cambrel-core.mjs";
+import moduleUrl from "@core/cambrel-core.wasm?url";
+import deferredUrl from "@core/cambrel-core.deferred.wasm?url";
+import { createWithDeferredCode } from "../../web/deferred_code";
 import { finishCore, type CambrelCore } from "@cambrel/core";
 import type { Store } from "../../web/store";
 
@@ -19,7 +22,7 @@ declare global {
 }
 
 // The module compiled ahead by the entry document, instantiated with the loader's imports; without it
-// (or should it have failed) the loader fetches and compiles the module itself.
+// (or should it have failed) it is fetched and compiled here.
 async function compiledAhead(): Promise<WebAssembly.Module | null> {
   try {
     return (await window.cambrelCoreModule) ?? null;
@@ -28,16 +31,14 @@ async function compiledAhead(): Promise<WebAssembly.Module | null> {
   }
 }
 
+const fetched = (url: string) => fetch(url, { credentials: "same-origin" });
+
 export async function loadCore(): Promise<CambrelCore> {
   const module = await compiledAhead();
-  // The loader waits for done(); a failed instantiation rejects the load instead, as the loader's own would.
-  let failed: (error: unknown) => void = () => {};
-  const failure = new Promise<never>((_, reject) => (failed = reject));
-  const options = module && {
-    instantiateWasm(imports: WebAssembly.Imports, done: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void) {
-      WebAssembly.instantiate(module, imports).then((instance) => done(instance, module), failed);
-      return {};
-    },
-  };
-  return finishCore(await Promise.race([createCambrelCore(options ?? undefined), failure]));
+  const raw = await createWithDeferredCode(createCambrelCore, {
+    instantiate: (imports) => (module ? WebAssembly.instantiate(module, imports) : WebAssembly.instantiateStreaming(fetched(moduleUrl), imports)),
+    // Only once a past day or a chart is first asked for.
+    fetchDeferred: () => WebAssembly.compileStreaming(fetched(deferredUrl)),
+  });
+  return finishCore(raw);
 }

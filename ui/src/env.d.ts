@@ -9,3 +9,9 @@ declare module "@core/cambrel-core.wasm?url" {
   const url: string;
   export default url;
 }
+
+// Its second part, fetched when a past day or a chart is first asked for (web/deferred_code.mjs).
+declare module "@core/cambrel-core.deferred.wasm?url" {
+  const url: string;
+  export default url;
+}

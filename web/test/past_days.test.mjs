@@ -1,18 +1,20 @@
 // Past days through createStore(): the scenario table the native suite runs
-// (tests/cases/past_days.json), with localStorage and fetch stood in by a relay folder in memory.
+// (tests/cases/past_days.json), with localStorage and fetch stood in by a relay folder in memory, in
+// the full module and in the shipped one, whose code for them is a second part read when first asked.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadCore } from '../node.mjs';
+import { createShippedCore, loadCore } from '../node.mjs';
 import { loadCases } from './cases.mjs';
 import { FakeStorage } from './fake_storage.mjs';
 
-const core = await loadCore();
+const full = await loadCore();
 const table = loadCases('past_days.json');
 const origin = 'https://rates.cambrel.app/';
 const realNow = Date.now;
 
 class Session {
-  constructor() {
+  constructor(core = full) {
+    this.core = core;
     this.storage = new FakeStorage();
     this.storage.setItem('cambrel', JSON.stringify(table.record));
     this.offline = false;
@@ -33,7 +35,7 @@ class Session {
   }
 
   start() {
-    this.store = core.createStore({ locale: 'en-US' });
+    this.store = this.core.createStore({ locale: 'en-US' });
     this.store.restoreState();
   }
 
@@ -90,13 +92,66 @@ class Session {
 
 test('past days: the case table', async () => {
   try {
-    for (const scenario of table.scenarios) {
-      const session = new Session();
-      for (const [index, step] of scenario.steps.entries()) {
-        await session.run(step);
-        if (step.want) session.check(step.want, `${scenario.name}, step ${index}`);
+    for (const [name, core] of [['full', full], ['shipped', await createShippedCore()]]) {
+      for (const scenario of table.scenarios) {
+        const session = new Session(core);
+        for (const [index, step] of scenario.steps.entries()) {
+          await session.run(step);
+          if (step.want) session.check(step.want, `${name}: ${scenario.name}, step ${index}`);
+        }
       }
     }
+  } finally {
+    Date.now = realNow;
+  }
+});
+
+test('the shipped module reads the code for past days and charts once, when a day or a chart is first asked for', async () => {
+  try {
+    let reads = 0;
+    const session = new Session(await createShippedCore({ deferredRead: () => reads++ }));
+    const { store } = session;
+    for (const key of ['1', '2', '+', '3', '%']) store.press(key);
+    store.recordHistory();
+    store.mainScreen(session.now);
+    store.dayPicker(session.now);
+    store.historyGroups(session.now);
+    store.historyDay(store.getState().history[0].at, session.now);
+    assert.equal(store.pastDayChip(), null);
+    assert.equal(store.chart().loading, false);
+    assert.equal(reads, 0);
+    // The chart says it is loading at once, as in the full module, while its code is still being read.
+    const opened = store.openChart('EUR', 'USD', '1y');
+    assert.deepEqual(store.chart(), (() => {
+      const other = new Session();
+      other.store.openChart('EUR', 'USD', '1y');
+      return other.store.chart();
+    })());
+    assert.equal(store.chart().loading, true);
+    await opened;
+    assert.equal(store.chart().loading, false);
+    assert.equal(await store.showDay('2026-03-13'), null);
+    assert.equal(reads, 1);
+    assert.ok(store.pastDayChip());
+  } finally {
+    Date.now = realNow;
+  }
+});
+
+test('the way back to today asked while the code for past days is read wins over the day asked before it', async () => {
+  try {
+    const session = new Session(await createShippedCore());
+    const { store } = session;
+    let settled = false;
+    store.showDay('2026-03-13').then(() => (settled = true));
+    store.showToday();
+    // The chart's load waits for the same read, after the day's.
+    await store.openChart('EUR', 'USD', '1y');
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    assert.equal(store.pastDayChip(), null);
+    assert.equal(settled, false);
+    assert.equal(await store.showDay('2026-03-13'), null);
+    assert.ok(store.pastDayChip());
   } finally {
     Date.now = realNow;
   }
