@@ -119,11 +119,16 @@ const sizeOf = new Map(defined.map(([index, name]) => [name, module.bodies[index
 const calls = new Map();
 const graph = execFileSync('wasm-opt', [linked, '--print-call-graph', '-o', '/dev/null'], { encoding: 'utf8', maxBuffer: 1 << 28 });
 const unescaped = new Map(defined.map(([, name]) => [binaryenName(name), name]));
+const imported = new Set([...module.names.entries()].filter(([index]) => index < module.importedFunctions).map(([, name]) => binaryenName(name)));
+// A call missed would leave code in the deferred part that the rest calls: any name not understood stops.
 for (const line of graph.split('\n')) {
   const edge = /^\s*"(.*)" -> "(.*)"; \/\/ call$/.exec(line);
   if (!edge) continue;
   const [from, to] = [unescaped.get(edge[1]), unescaped.get(edge[2])];
-  if (from === undefined || to === undefined) continue;
+  if (from === undefined || to === undefined) {
+    if (!imported.has(edge[2])) fail(`the call graph names a function the module does not: ${line.trim()}`);
+    continue;
+  }
   if (!calls.has(from)) calls.set(from, new Set());
   calls.get(from).add(to);
 }
