@@ -169,7 +169,10 @@ const work = mkdtempSync(join(tmpdir(), 'defer-wasm-'));
 try {
   const list = join(work, 'functions');
   writeFileSync(list, [...deferred].map(binaryenName).join('\n') + '\n');
-  execFileSync('wasm-split', [linked, `--split-funcs=@${list}`, '-o1', primaryOut, '-o2', deferredOut, '--export-prefix=%', '--enable-mutable-globals'], { stdio: ['ignore', 'ignore', 'inherit'] });
+  const features = ['--enable-mutable-globals'];
+  execFileSync('wasm-split', [linked, `--split-funcs=@${list}`, '-o1', primaryOut, '-o2', deferredOut, '--export-prefix=%', ...features], { stdio: ['ignore', 'ignore', 'inherit'] });
+  // Without the deferred code the primary part has more left to fold.
+  execFileSync('wasm-opt', [primaryOut, '-O3', ...features, '-o', primaryOut], { stdio: ['ignore', 'ignore', 'inherit'] });
 } finally {
   rmSync(work, { recursive: true, force: true });
 }
