@@ -393,7 +393,14 @@ TEST_F(Server, AnIdleFloodNeitherStopsNorOutlivesTheServer) {
   for (int fd : flood) closedLater += closedWithin(fd, 3000, nullptr) ? 1 : 0;
   EXPECT_EQ(closedLater, static_cast<int>(flood.size()));
   for (int fd : flood) ::close(fd);
-  EXPECT_EQ(server.get("/latest.json").status, 200);
+  // The library gives an address's slots back on its loop's next turn after closing, which a client
+  // may beat by a moment; the server must answer again soon, not at once.
+  long status = 0;
+  for (int i = 0; i < 40 && status != 200; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    status = server.get("/latest.json").status;
+  }
+  EXPECT_EQ(status, 200);
 }
 
 // The idle timeout resets with every byte: a request trickled in a byte at a time is closed once it
