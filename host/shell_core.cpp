@@ -170,12 +170,13 @@ void ShellCore::paste(std::string_view clipboardText) {
   platform_.evaluateInPage(pasteScript(pastedText(clipboardText)), {});
 }
 
-std::vector<std::string> ShellCore::pageScripts() const {
+std::vector<std::string> ShellCore::pageScripts(std::string_view openExpression, std::string_view openCurrency) const {
   std::vector<std::string> scripts{bridgeScript(kAppOrigin, router_.key()),
                                    pageSettingsScript(kAppOrigin, context_.ratesUrl)};
   for (const Plugin& plugin : builder_.plugins) {
     if (!plugin.initScript.empty()) scripts.push_back(plugin.initScript);
   }
+  if (!openExpression.empty()) scripts.push_back(openingScript(kAppOrigin, openExpression, openCurrency));
   return scripts;
 }
 

@@ -88,8 +88,8 @@ class ShellCore {
                      std::function<void(std::string)> reply);
 
   // The scripts to inject into the top frame before the page's own, in order: the bridge, the page's
-  // deployment settings, then each plug-in's.
-  std::vector<std::string> pageScripts() const;
+  // deployment settings, each plug-in's, then the expression the window opens on, unless empty.
+  std::vector<std::string> pageScripts(std::string_view openExpression = {}, std::string_view openCurrency = {}) const;
   // What the web view tells the page in place of the desktop's languages (pageLanguages).
   const std::optional<std::vector<std::string>>& pageLanguages() const { return pageLanguages_; }
 

@@ -187,6 +187,12 @@ TEST_F(ShellCoreTest, InjectsTheBridgeFirstAndThePlugInsScriptsAfter) {
   EXPECT_NE(scripts[1].find("cambrelSettings"), std::string::npos);
   EXPECT_NE(scripts[2].find("plugin:opener|open_url"), std::string::npos);
   for (std::size_t i = 1; i < scripts.size(); ++i) EXPECT_EQ(scripts[i].find(kKey), std::string::npos);
+
+  // Opened on an expression, the window's page gets it last, as a JSON string.
+  const auto opened = core_.pageScripts("120 + 15%\"", "EUR");
+  ASSERT_EQ(opened.size(), 4u);
+  EXPECT_NE(opened[3].find(R"(cambrelOpening)"), std::string::npos);
+  EXPECT_NE(opened[3].find(R"("120 + 15%\"")"), std::string::npos);
 }
 
 // Every plug-in of the one list answers through the core, the record copy's too.

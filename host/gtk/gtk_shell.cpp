@@ -199,10 +199,7 @@ void GtkShell::installScripts(WebKitUserContentManager* manager) {
   g_signal_connect(manager, ("script-message-with-reply-received::" + handler).c_str(),
                    G_CALLBACK(onScriptMessageWithReplyReceived), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler.c_str(), nullptr);
-  for (const std::string& script : core_.pageScripts()) add(script);
-  if (!options_.openExpression.empty()) {
-    add(openingScript(kAppOrigin, options_.openExpression, options_.openCurrency));
-  }
+  for (const std::string& script : core_.pageScripts(options_.openExpression, options_.openCurrency)) add(script);
   if (!options_.probeScript.empty()) {
     g_signal_connect(manager, "script-message-received::cambrelProbe", G_CALLBACK(onProbeMessage), this);
     webkit_user_content_manager_register_script_message_handler(manager, "cambrelProbe");
