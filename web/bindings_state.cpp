@@ -52,11 +52,18 @@ class Store {
   void setClipboardWriter(val writer) { clipboard_.setWriter(std::move(writer)); }
 
   int subscribe(val listener) {
-    const int id = ++lastSubscription_;
-    subscriptions_.emplace_back(id, store_.subscribe([this, listener](const StatePtr& next, const StatePtr& previous) {
+    return added(store_.subscribe([this, listener](const StatePtr& next, const StatePtr& previous) {
       callJs(listener, snapshots_.of(next), snapshots_.of(previous));
     }));
-    return id;
+  }
+
+  // The listener gets each new state with the main screen's model built for it, at the time the
+  // page last asked mainScreen for, so that it need not call back for it.
+  int subscribeScreen(val listener) {
+    return added(store_.subscribe([this, listener](const StatePtr& next, const StatePtr&) {
+      const val state = snapshots_.of(next);
+      callJs(listener, state, mainScreen(screenAtMs_));
+    }));
   }
 
   void unsubscribe(int id) {
@@ -137,6 +144,7 @@ class Store {
 
   // Built on every key press, so only what changed since the last one crosses.
   val mainScreen(double nowMs) {
+    screenAtMs_ = nowMs;
     modeler_.build(*store_.getState(), toMs(nowMs), screen_.next());
     return screen_.cross();
   }
@@ -175,6 +183,12 @@ class Store {
   }
 
  private:
+  int added(AppStore::Unsubscribe remove) {
+    const int id = ++lastSubscription_;
+    subscriptions_.emplace_back(id, std::move(remove));
+    return id;
+  }
+
   IntlLocaleService locale_;
   WebStorage storage_;
   FetchHttpClient http_;
@@ -186,6 +200,7 @@ class Store {
   ScreenCrossing screen_;
   StateSnapshots snapshots_;
   int lastSubscription_ = 0;
+  double screenAtMs_ = 0;
   std::vector<std::pair<int, AppStore::Unsubscribe>> subscriptions_;
 };
 
@@ -231,6 +246,7 @@ EMSCRIPTEN_BINDINGS(cambrel_state) {
       .constructor<std::string>()
       .function("address", &Store::address)
       .function("subscribe", &Store::subscribe)
+      .function("subscribeScreen", &Store::subscribeScreen)
       .function("unsubscribe", &Store::unsubscribe)
       .function("restoreState", &Store::restoreState)
       .function("setClipboardWriter", &Store::setClipboardWriter)

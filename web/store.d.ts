@@ -22,6 +22,11 @@ export interface Store extends StoreActions {
   /** Listeners run in registration order after every update; the function returned removes one. */
   subscribe(listener: (next: AppState, previous: AppState) => void): () => void;
   /**
+   * The same, each new state given with the main screen's model built for it at the time of the
+   * latest mainScreen call, so that the listener need not call back for it.
+   */
+  subscribeScreen(listener: (next: AppState, model: MainScreenModel) => void): () => void;
+  /**
    * Once, at start-up, before the first drawing. `copy` is the host's copy of the record: used when
    * storage holds none or an unreadable one, and over a readable one when `preferCopy` is true.
    */

@@ -26,23 +26,26 @@ export function finishStore(raw) {
     };
     if (typeof writeClipboard === 'function') handle.setClipboardWriter(writeClipboard);
     if (typeof ratesAddress === 'string') handle.setRatesAddress(ratesAddress);
+    // The function that removes the listener added by `method`.
+    const subscribed = (method, listener) => {
+      const id = handle[method]((a, b) => {
+        try {
+          listener(a, b);
+        } catch (error) {
+          report(error);
+        }
+      });
+      let on = true;
+      return () => {
+        if (on) handle.unsubscribe(id);
+        on = false;
+      };
+    };
     const store = {
       ...storeActions(raw, at),
       getState,
-      subscribe(listener) {
-        const id = handle.subscribe((next, previous) => {
-          try {
-            listener(next, previous);
-          } catch (error) {
-            report(error);
-          }
-        });
-        let subscribed = true;
-        return () => {
-          if (subscribed) handle.unsubscribe(id);
-          subscribed = false;
-        };
-      },
+      subscribe: (listener) => subscribed('subscribe', listener),
+      subscribeScreen: (listener) => subscribed('subscribeScreen', listener),
       restoreState: ({ copy = null, preferCopy = false } = {}) =>
         handle.restoreState(typeof copy === 'string' ? copy : null, Boolean(preferCopy)),
       savedRecord: () => handle.savedRecord(),

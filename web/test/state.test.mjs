@@ -310,6 +310,30 @@ test('listeners get new and previous snapshots in order; one that throws does no
   }
 });
 
+test('a screen listener gets each new state with the main screen built for it at the time last asked', () => {
+  const { store, services } = freshStore();
+  try {
+    const asked = services.now - 3 * 3600 * 1000;
+    store.mainScreen(asked);
+    const got = [];
+    const stop = store.subscribeScreen((next, model) => got.push([next, model]));
+    store.press('7');
+    store.selectRow('EUR');
+    assert.equal(got.length, 2);
+    for (const [state, model] of got) assert.ok(Object.isFrozen(state) && model.rows.length === state.currencies.length);
+    assert.equal(got[1][0], store.getState());
+    const [, model] = got[1];
+    assert.deepStrictEqual(model.rows.map((row) => row.look.active), store.getState().currencies.map((code) => code === 'EUR'));
+    assert.deepStrictEqual(store.mainScreen(asked), model, 'the same model as asked for at that time');
+    assert.notDeepStrictEqual(store.mainScreen(services.now).status, model.status, 'not the one of now');
+    stop();
+    store.press('1');
+    assert.equal(got.length, 2);
+  } finally {
+    uninstall();
+  }
+});
+
 test('refreshRates and copyValue return promises that settle after the store changed', async () => {
   const { store, services } = freshStore();
   try {

@@ -35,10 +35,11 @@ export function useMainScreenModel(store: Store, now: number, onAmounts: (rows: 
   }
 
   useEffect(() => {
-    const unsubscribe = store.subscribe((next) => {
+    // The model comes with the update, built at the time last drawn (the store's latest mainScreen).
+    const unsubscribe = store.subscribeScreen((next, model) => {
       const last = shown.current;
       if (last === null) return redraw(0);
-      const update = { state: next, now: last.now, model: store.mainScreen(last.now) };
+      const update = { state: next, now: last.now, model };
       shown.current = update;
       if (sameLook(last, update)) latestOnAmounts.current(update.model.rows);
       else redraw(0);
