@@ -4,6 +4,7 @@
 #include "rates/formatting.h"
 #include "rates/rates_document.h"
 #include "state/app_store.h"
+#include "state/app_store_actions.h"
 #include "state/history.h"
 #include "state/input_keys.h"
 #include "state/main_screen.h"
@@ -12,7 +13,6 @@
 #include "web/screen_crossing.h"
 #include "web/state_snapshots.h"
 #include "web/store_access.h"
-#include "state/app_store_actions.h"
 #include "web/text_crossing.h"
 #include "web/web_services.h"
 
@@ -157,7 +157,6 @@ class Store {
     return frozen(out);
   }
 
-  // The code an arrow key makes active (step -1 up, 1 down), or null at either end.
   val adjacentCurrency(int step) {
     const StatePtr state = store_.getState();
     return textOrNull(cambrel::adjacentCurrency(*state->currencies, state->active, step));
@@ -206,11 +205,6 @@ class Store {
 
 bool hasOperatorJs(const std::string& text) { return hasOperator(text); }
 
-val keyboardKeyJs(const std::string& keyValue) {
-  const auto key = keyboardKey(keyValue);
-  return key ? jsText(*key) : val::null();
-}
-
 Store& storeAt(void* address) { return *static_cast<Store*>(address); }
 
 }  // namespace
@@ -231,6 +225,16 @@ EMSCRIPTEN_KEEPALIVE bool cambrel_store_act(void* store, std::size_t action, std
   // A copy: a listener the action notifies may give the core another text.
   const std::string given(givenText(text));
   return cambrel::kStoreActions[action].run(storeAt(store).core(), given, flag);
+}
+// The code an arrow key makes active (step -1 up, 1 down), or null at either end.
+EMSCRIPTEN_KEEPALIVE void cambrel_store_adjacent_currency(void* store, int step) {
+  handOver(storeAt(store).adjacentCurrency(step));
+}
+// The keypad key a keyboard key value stands for, or null.
+EMSCRIPTEN_KEEPALIVE void cambrel_keyboard_key(std::size_t keyValue) {
+  const auto key = cambrel::keyboardKey(std::string(givenText(keyValue)));
+  if (key) cambrel::web::handOverText(*key);
+  else handOver(emscripten::val::null());
 }
 EMSCRIPTEN_KEEPALIVE void cambrel_store_main_screen(void* store, double nowMs) {
   handOver(storeAt(store).mainScreen(nowMs));
@@ -262,11 +266,9 @@ EMSCRIPTEN_BINDINGS(cambrel_state) {
       .function("currentResult", &Store::currentResult)
       .function("mainScreenTexts", &Store::mainScreenTexts)
       .function("historyGroups", &Store::historyGroups)
-      .function("keypadKeys", &Store::keypadKeys)
-      .function("adjacentCurrency", &Store::adjacentCurrency);
+      .function("keypadKeys", &Store::keypadKeys);
   emscripten::constant("refreshIntervalMs", static_cast<double>(kRefreshIntervalMs));
   emscripten::function("hasOperator", &hasOperatorJs);
-  emscripten::function("keyboardKey", &keyboardKeyJs);
 }
 
 }  // namespace cambrel::web

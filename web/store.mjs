@@ -19,7 +19,7 @@ export function finishStore(raw) {
     const handle = new raw.Store(locale);
     // A key press crosses by the module's exports (web/bindings_state.cpp), the store at `at`.
     const at = handle.address();
-    const { taken } = raw.crossing;
+    const { textIn, taken } = raw.crossing;
     const getState = () => {
       raw._cambrel_store_get_state(at);
       return taken();
@@ -74,8 +74,14 @@ export function finishStore(raw) {
       mainScreenTexts: () => handle.mainScreenTexts(),
       historyGroups: (nowMs = Date.now()) => handle.historyGroups(nowMs),
       keypadKeys: () => handle.keypadKeys(),
-      adjacentCurrency: (step) => handle.adjacentCurrency(step < 0 ? -1 : 1),
-      keyboardKey: (keyValue) => raw.keyboardKey(String(keyValue)),
+      adjacentCurrency(step) {
+        raw._cambrel_store_adjacent_currency(at, step < 0 ? -1 : 1);
+        return taken();
+      },
+      keyboardKey(keyValue) {
+        raw._cambrel_keyboard_key(textIn(String(keyValue)));
+        return taken();
+      },
       ...sheetModels(raw, handle, getState),
       ...pastDays(raw, handle),
     };

@@ -65,7 +65,7 @@ test('the runtime names the crossing relies on are there in both modules', async
     const relies = module.crossing.relies();
     assert.ok(Object.keys(relies).length > 0, name);
     for (const [what, there] of Object.entries(relies)) assert.equal(there, true, `${name}: ${what}`);
-    for (const exported of ['get_state', 'act', 'main_screen']) {
+    for (const exported of ['get_state', 'act', 'main_screen', 'adjacent_currency']) {
       assert.equal(typeof module[`_cambrel_store_${exported}`], 'function', `${name}: ${exported}`);
     }
   }

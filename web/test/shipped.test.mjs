@@ -12,7 +12,7 @@ test('the shipped module leaves out what only tests and tools call', () => {
     assert.equal(typeof full[name], 'function', `${name} is in the full module`);
     assert.equal(shipped[name], undefined, `${name} is not shipped`);
   }
-  for (const name of ['createStore', 'Store', 'SheetModels', 'RateEditorForm', 'hasOperator', 'keyboardKey', 'cambrelHttpDone', 'cambrelHttpFailed', 'cambrelClipboardDone']) {
+  for (const name of ['createStore', 'Store', 'SheetModels', 'RateEditorForm', 'hasOperator', '_cambrel_keyboard_key', 'cambrelHttpDone', 'cambrelHttpFailed', 'cambrelClipboardDone']) {
     assert.ok(shipped[name], `${name} is shipped`);
   }
 });
