@@ -198,7 +198,10 @@ class RowAmountsJs {
   RowAmountsJs(const val& codes, const val& rates)
       : codes_(emscripten::vecFromJSArray<std::string>(codes)), table_(std::make_shared<const RatesMap>(tableOf(rates))) {}
 
-  val amounts(const std::string& typed, const std::string& active) const {
+  // What cambrel_row_amounts takes.
+  std::uintptr_t address() { return reinterpret_cast<std::uintptr_t>(this); }
+
+  val amounts(std::string_view typed, std::string_view active) const {
     constexpr char kSeparator = '\x1f';  // as cambrel_split_texts splits
     const RowAmounts rows(Decimal::fromText(typed), active, *table_, locale());
     std::string joined;
@@ -262,7 +265,7 @@ EMSCRIPTEN_BINDINGS(cambrel_rates) {
   using emscripten::function;
   emscripten::class_<RowAmountsJs>("RowAmounts")
       .constructor<const val&, const val&>()
-      .function("amounts", &RowAmountsJs::amounts);
+      .function("address", &RowAmountsJs::address);
   function("builtInRates", &builtInRatesJs);
   function("convert", &convertJs);
   function("fractionDigits", &fractionDigitsJs);
@@ -297,3 +300,11 @@ EMSCRIPTEN_BINDINGS(cambrel_rates) {
 }
 
 }  // namespace cambrel::web
+
+// The rows' amounts for the text typed in the active currency, given as two texts one after the
+// other, by the module's exports like a key press (web/text_crossing.h).
+extern "C" EMSCRIPTEN_KEEPALIVE void cambrel_row_amounts(void* rows, std::size_t typed, std::size_t active) {
+  const std::string given(cambrel::web::givenText(typed + active));
+  cambrel::web::handOver(static_cast<const cambrel::web::RowAmountsJs*>(rows)->amounts(
+      std::string_view(given).substr(0, typed), std::string_view(given).substr(typed)));
+}

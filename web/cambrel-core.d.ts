@@ -13,8 +13,8 @@ export interface Token {
 export interface CambrelCore {
   /** The JavaScript side of the crossings (web/crossing.js), which the face's wrappers call. */
   readonly crossing: {
-    /** Writes a text where the core reads what it is given; its length in UTF-8 bytes. */
-    textIn(text: string): number;
+    /** Writes a text where the core reads what it is given, `at` bytes in; its length in UTF-8 bytes. */
+    textIn(text: string, at?: number): number;
     /** What the last exported function handed back. */
     taken(): unknown;
     /** The runtime names the crossing relies on, each true while it is there. */

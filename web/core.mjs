@@ -23,6 +23,26 @@ export function finishFullCore(raw) {
     raw._cambrel_evaluate_loose(textIn(text));
     return taken() || null;
   };
+  // Both texts cross together, one after the other where the core reads what it is given.
+  const BoundRowAmounts = raw.RowAmounts;
+  raw.RowAmounts = class RowAmounts {
+    #rows;
+    #at;
+    constructor(codes, rates) {
+      this.#rows = new BoundRowAmounts(codes, rates);
+      this.#at = this.#rows.address();
+    }
+    amounts(typed, active) {
+      if (this.#rows === null) throw new Error('the rows were deleted');
+      const length = textIn(typed);
+      raw._cambrel_row_amounts(this.#at, length, textIn(active, length));
+      return taken();
+    }
+    delete() {
+      this.#rows?.delete();
+      this.#rows = null;
+    }
+  };
   raw.echoText = (text) => {
     raw._cambrel_echo_text(textIn(text));
     return taken();

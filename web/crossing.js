@@ -24,28 +24,30 @@ function cambrelReadText(start, length) {
   return cambrelDecoder.decode(HEAPU8.subarray(start, start + length));
 }
 
-// Writes `text` as UTF-8 into the room the core keeps for a text given to it (cambrel_text_room)
-// and returns its length in bytes, which the exported function is then called with. A lone
-// surrogate is written as U+FFFD.
+// Writes `text` as UTF-8 into the room the core keeps for texts given to it (cambrel_text_room),
+// `at` bytes in, and returns its length in bytes, which the exported function is then called with.
+// A lone surrogate is written as U+FFFD.
 let cambrelRoomAt = 0;
 let cambrelRoomSize = 0;
-function cambrelWriteText(text) {
+function cambrelWriteText(text, at = 0) {
   if (typeof text !== 'string') throw new TypeError(`a text was expected, not ${typeof text}`);
   const length = text.length;
-  const most = length * 3;
-  if (most > cambrelRoomSize) {
-    cambrelRoomSize = Math.max(most, 256);
+  const end = at + length * 3;
+  if (end > cambrelRoomSize) {
+    // The core keeps what is already written when its room grows.
+    cambrelRoomSize = Math.max(end, 256);
     cambrelRoomAt = _cambrel_text_room(cambrelRoomSize);
   }
   // Read after the call above: growing the memory replaces the view.
   const heap = HEAPU8;
+  const start = cambrelRoomAt + at;
   for (let i = 0; i < length; i++) {
     const code = text.charCodeAt(i);
     if (code >= 0x80) {
-      const { written } = cambrelEncoder.encodeInto(text.slice(i), heap.subarray(cambrelRoomAt + i, cambrelRoomAt + most));
+      const { written } = cambrelEncoder.encodeInto(text.slice(i), heap.subarray(start + i, cambrelRoomAt + end));
       return i + written;
     }
-    heap[cambrelRoomAt + i] = code;
+    heap[start + i] = code;
   }
   return length;
 }

@@ -39,7 +39,7 @@ std::string& textRoom() {
 
 }  // namespace
 
-// Where crossing.textIn writes a text of up to `size` bytes.
+// Where crossing.textIn writes texts of up to `size` bytes in all; what it holds is kept.
 extern "C" EMSCRIPTEN_KEEPALIVE char* cambrel_text_room(std::size_t size) {
   textRoom().resize(size);
   return textRoom().data();
@@ -51,8 +51,8 @@ emscripten::val jsText(std::string_view text) {
   return emscripten::val::take_ownership(cambrel_text_value(text.data(), text.size()));
 }
 
-std::string_view givenText(std::size_t length) {
-  return std::string_view(textRoom()).substr(0, length);
+std::string_view givenText(std::size_t length, std::size_t at) {
+  return std::string_view(textRoom()).substr(std::min(at, textRoom().size()), length);
 }
 
 void handOver(const emscripten::val& value) { cambrel_hand_over(value.as_handle()); }

@@ -24,8 +24,9 @@ namespace cambrel::web {
 // A JavaScript string of `text` decoded as UTF-8, read where it lies.
 emscripten::val jsText(std::string_view text);
 
-// The text JavaScript wrote with crossing.textIn, `length` bytes; valid until the next textIn.
-std::string_view givenText(std::size_t length);
+// The text JavaScript wrote with crossing.textIn, `length` bytes `at` bytes in; valid until the next
+// textIn.
+std::string_view givenText(std::size_t length, std::size_t at = 0);
 
 // What an exported function called from JavaScript returns: crossing.taken() gives it there.
 void handOver(const emscripten::val& value);
