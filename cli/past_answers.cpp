@@ -83,9 +83,9 @@ std::optional<SeriesFile> seriesFromJson(const std::string& text) {
   const auto first = parseIsoDay(value["first"].get<std::string>());
   const Json step = value.value("step", Json(1));
   if (!first || !step.is_number_integer() || step.get<std::int64_t>() < 1 || step.get<std::int64_t>() > 31) return std::nullopt;
-  auto rates = seriesRatesFromJson(value["rates"]);
-  if (!rates) return std::nullopt;
-  return SeriesFile{*first, step.get<std::int64_t>(), std::move(*rates)};
+  SeriesFile file{*first, step.get<std::int64_t>(), {}};
+  if (!readSeriesRates(value["rates"], file.rates)) return std::nullopt;
+  return file;
 }
 
 // Eight significant digits, as the relay's rebased rates have.

@@ -10,9 +10,8 @@
 
 namespace cambrel {
 
-// No value when any entry is neither a positive number nor null.
-inline std::optional<std::vector<std::optional<double>>> seriesRatesFromJson(const nlohmann::ordered_json& rates) {
-  std::vector<std::optional<double>> out;
+// Fills `out`; false when any entry is neither a positive number nor null.
+inline bool readSeriesRates(const nlohmann::ordered_json& rates, std::vector<std::optional<double>>& out) {
   out.reserve(rates.size());
   for (const auto& rate : rates) {
     if (rate.is_null()) {
@@ -20,10 +19,10 @@ inline std::optional<std::vector<std::optional<double>>> seriesRatesFromJson(con
     } else if (rate.is_number() && std::isfinite(rate.get<double>()) && rate.get<double>() > 0) {
       out.emplace_back(rate.get<double>());
     } else {
-      return std::nullopt;
+      return false;
     }
   }
-  return out;
+  return true;
 }
 
 }  // namespace cambrel

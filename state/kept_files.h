@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@ class KeptFiles {
  public:
   using Json = nlohmann::ordered_json;
 
+  // `key` must outlive the object, as the loaders' constant keys do.
   KeptFiles(Storage& storage, std::string_view key, std::size_t cap) : storage_(storage), key_(key), cap_(cap) {}
 
   // What the key holds, on the first call only; none when it holds nothing or what it holds cannot be
@@ -45,24 +47,17 @@ class KeptFiles {
 
   // The body kept as `name`, which becomes the most recently used.
   const Json* use(std::string_view name) {
-    for (auto it = files_.begin(); it != files_.end(); ++it) {
-      if ((*it)[0].get_ref<const std::string&>() != name) continue;
-      Json used = std::move(*it);
-      files_.erase(it);
-      files_.push_back(std::move(used));
-      return &files_.back()[1];
-    }
-    return nullptr;
+    const auto it = find(name);
+    if (it == files_.end()) return nullptr;
+    Json used = std::move(*it);
+    files_.erase(it);
+    files_.push_back(std::move(used));
+    return &files_.back()[1];
   }
 
   // Keeps `body` as `name`, the most recently used, in place of what it held before.
   void put(const std::string& name, Json body) {
-    for (auto it = files_.begin(); it != files_.end(); ++it) {
-      if ((*it)[0].get_ref<const std::string&>() == name) {
-        files_.erase(it);
-        break;
-      }
-    }
+    if (const auto it = find(name); it != files_.end()) files_.erase(it);
     files_.push_back(Json::array({name, std::move(body)}));
     while (files_.size() > cap_) files_.erase(files_.begin());
   }
@@ -73,8 +68,13 @@ class KeptFiles {
   void write(const Json& record) { storage_.write(key_, record.dump()); }
 
  private:
+  Json::iterator find(std::string_view name) {
+    return std::find_if(files_.begin(), files_.end(),
+                        [name](const Json& item) { return item[0].get_ref<const std::string&>() == name; });
+  }
+
   Storage& storage_;
-  std::string key_;
+  std::string_view key_;
   std::size_t cap_;
   bool read_ = false;
   Json files_ = Json::array();

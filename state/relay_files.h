@@ -27,11 +27,10 @@ class RelayFiles {
   RelayFiles(const RelayFiles&) = delete;
   RelayFiles& operator=(const RelayFiles&) = delete;
 
-  // Asks for `path`; `answered(Result<HttpResponse>)` runs when it comes, if this object is still there.
-  template <class F>
-  void get(std::string_view path, F&& answered) {
-    http_.get(relayFileUrl(endpoint_, path), [alive = std::weak_ptr<int>(alive_), answered = std::forward<F>(answered)](
-                                                 Result<HttpResponse> response) mutable {
+  // Asks for `path`; `answered` runs when the answer comes, if this object is still there.
+  void get(std::string_view path, HttpClient::Done answered) {
+    http_.get(relayFileUrl(endpoint_, path), [alive = std::weak_ptr<int>(alive_), answered = std::move(answered)](
+                                                 Result<HttpResponse> response) {
       if (alive.lock()) answered(std::move(response));
     });
   }

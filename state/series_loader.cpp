@@ -28,9 +28,9 @@ std::optional<RateSeries> rateSeriesFromJson(const Json& value, int step) {
   if (const auto given = value.find("step"); given != value.end() && (!given->is_number_integer() || given->get<int>() != step)) {
     return std::nullopt;
   }
-  auto values = seriesRatesFromJson(*rates);
-  if (!values) return std::nullopt;
-  return RateSeries{*day, step, std::move(*values)};
+  RateSeries series{*day, step, {}};
+  if (!readSeriesRates(*rates, series.rates)) return std::nullopt;
+  return series;
 }
 
 SeriesLoader::SeriesLoader(HttpClient& http, Storage& storage, Clock& clock, const std::string& endpoint)
