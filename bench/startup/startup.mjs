@@ -124,6 +124,14 @@ const median = (xs) => {
   if (!s.length) return null;
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
+// The value a share q of the way through the sorted values, between neighbours.
+const quantile = (xs, q) => {
+  const s = xs.filter((x) => x !== null && Number.isFinite(x)).sort((a, b) => a - b);
+  if (!s.length) return null;
+  const at = (s.length - 1) * q;
+  const low = Math.floor(at);
+  return s[low] + (s[Math.ceil(at)] - s[low]) * (at - low);
+};
 const total = (m) => m.program + m.web + m.network + m.other;
 const kinds = ["program", "web", "network", "other"];
 const ms = (x) => (x === null ? "      -" : `${x.toFixed(1).padStart(7)} ms`);
@@ -181,6 +189,11 @@ try {
   console.log(`  ${"all processes".padEnd(32)} ${mib(h.pss)} ${mib(b.pss)}`);
   console.log(`  ${"all processes, kernel's PSS".padEnd(32)} ${mib(h.kernel)} ${mib(b.kernel)}`);
   console.log(`  Cambrel's own share (cambrel - bare): ${mib(h.pss - b.pss)} (program ${mib(h.memory.program - b.memory.program)}, web process ${mib(h.memory.web - b.memory.web)})`);
+  // Each start of the host is paired with the bare start beside it: the spread of their ratios is the
+  // run-to-run noise the shared machine adds to the medians below.
+  const pairRatios = (of) => results.host.map((r, i) => of(r) / of(results.bare[i]));
+  const middleHalf = (xs) => `${quantile(xs, 0.25).toFixed(2)}–${quantile(xs, 0.75).toFixed(2)}`;
+  console.log(`noise: the middle half of the ${runs} pairs' ratios, visible ${middleHalf(pairRatios((r) => r.visible))}, idle PSS ${middleHalf(pairRatios((r) => total(r.memory)))}`);
   const visibleRatio = h.visible / b.visible;
   const memoryRatio = h.pss / b.pss;
   console.log(`GOAL main screen visible from exec, cambrel/bare: ${visibleRatio.toFixed(2)} (goal ≤ ${goals.visible}) ${visibleRatio <= goals.visible ? "met" : "NOT MET"}`);
