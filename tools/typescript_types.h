@@ -176,6 +176,12 @@ class TypeScriptTypes {
     imports_[from] += (imports_[from].empty() ? "" : ", ") + name;
   }
 
+  // The page's type of a T, as a member holding one has it.
+  template <class T>
+  std::string typeOfValue() const {
+    return typeOf<T>();
+  }
+
   // The imports, then the declarations in the order they were made, a blank line between two.
   std::string text() const {
     std::string out;

@@ -1,84 +1,98 @@
-// The sheets' view models for the page: one SheetModels per store (picker sections, settings,
-// history sheet) and a RateEditorForm per opening of the rate editor, both over the AppStore of a
-// Store object. web/sheets.mjs puts them on createStore()'s face.
-#include "rates/adjustments.h"
-#include "state/history_sheet.h"
-#include "state/picker.h"
-#include "state/rate_editor.h"
-#include "state/settings_model.h"
+// The sheets' view models for the page, bound from their declaration (state/sheets_face.h): one
+// SheetModels per store and a RateEditorForm per opening of the rate editor, both over the AppStore
+// of a Store object. web/sheets.mjs puts them on createStore()'s face.
+#include "state/sheets_face.h"
 #include "web/js_values.h"
 #include "web/store_access.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 namespace cambrel::web {
 namespace {
 
 using emscripten::val;
+using web::jsValue;
 
-class SheetModels {
- public:
-  explicit SheetModels(const val& storeHandle) : store_(appStoreOf(storeHandle)), picker_(store_.locale()) {}
+template <class T>
+val jsValue(const OrUndefined<T>& value) {
+  return value.value ? web::jsValue(*value.value) : val::undefined();
+}
 
-  val picker(const std::string& query) { return jsValue(picker_.sections(*store_.getState(), query)); }
-
-  val settings(double nowMs) { return jsValue(settingsModel(*store_.getState(), toMs(nowMs), store_.locale())); }
-
-  val history(double nowMs) { return jsValue(historySheetModel(*store_.getState(), toMs(nowMs), store_.locale())); }
-
- private:
-  AppStore& store_;
-  PickerModeler picker_;
+// What a parameter is as it crosses, and what the method is given. A name an enum lacks is not
+// accepted, and then the call changes nothing.
+template <class P>
+struct FromPage {
+  using Crossing = P;
+  static bool accepts(P) { return true; }
+  static P take(P value) { return value; }
+};
+template <>
+struct FromPage<std::string_view> {
+  using Crossing = std::string;
+  static bool accepts(const std::string&) { return true; }
+  static std::string_view take(const std::string& text) { return text; }
+};
+template <>
+struct FromPage<std::int64_t> {
+  using Crossing = double;
+  static bool accepts(double) { return true; }
+  static std::int64_t take(double ms) { return toMs(ms); }
+};
+template <NamedEnum E>
+struct FromPage<E> {
+  using Crossing = std::string;
+  static bool accepts(const std::string& name) { return enumFrom<E>(name).has_value(); }
+  static E take(const std::string& name) { return *enumFrom<E>(name); }
 };
 
-// The form lives while the sheet is open; every view reads the store's state of that moment.
-class RateEditorForm {
- public:
-  RateEditorForm(const val& storeHandle, const std::string& code)
-      : store_(appStoreOf(storeHandle)), editor_(*store_.getState(), code) {}
-
-  // A name other than "market", "fee" and "rate" changes nothing.
-  void setMode(const std::string& name) {
-    if (const auto mode = enumFrom<RateMode>(name)) editor_.setMode(*mode);
+template <auto Method, class F = decltype(Method)>
+struct Bound;
+template <auto Method, class C, class R, class... P>
+struct Bound<Method, R (C::*)(P...)> {
+  static auto call(C& self, typename FromPage<std::remove_cvref_t<P>>::Crossing... args) {
+    const bool all = (true && ... && FromPage<std::remove_cvref_t<P>>::accepts(args));
+    const auto run = [&] { return (self.*Method)(FromPage<std::remove_cvref_t<P>>::take(args)...); };
+    if constexpr (std::is_void_v<R>) {
+      if (all) run();
+    } else if constexpr (std::is_same_v<R, bool>) {
+      return all && run();
+    } else {
+      return all ? jsValue(run()) : val::undefined();
+    }
   }
-  void setFeeText(const std::string& text) { editor_.setFeeText(text); }
-  void setRateText(const std::string& text) { editor_.setRateText(text); }
-  void chooseQuickFee(int percent) { editor_.chooseQuickFee(percent); }
-  void flip() { editor_.flip(); }
-  void setComparison(const std::string& code) { editor_.setComparison(*store_.getState(), code); }
-  bool save() { return editor_.save(store_); }
-  val adjustment() { return editor_.canSave() ? jsValue(editor_.adjustment()) : val::undefined(); }
-
-  val view() { return jsValue(editor_.view(*store_.getState(), store_.locale())); }
-
- private:
-  AppStore& store_;
-  RateEditor editor_;
 };
+
+template <class T>
+struct Binder {
+  emscripten::class_<T>& cls;
+  template <auto Method>
+  void operator()(FaceMethod<Method>, const FaceEntry& entry) const {
+    cls.function(entry.binding, &Bound<Method>::call);
+  }
+};
+
+SheetModels* makeSheetModels(const val& storeHandle) { return new SheetModels(appStoreOf(storeHandle)); }
+
+RateEditorForm* makeRateEditorForm(const val& storeHandle, const std::string& code) {
+  return new RateEditorForm(appStoreOf(storeHandle), code);
+}
 
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(cambrel_sheets) {
-  emscripten::class_<SheetModels>("SheetModels")
-      .constructor<const val&>()
-      .function("picker", &SheetModels::picker)
-      .function("settings", &SheetModels::settings)
-      .function("history", &SheetModels::history);
-  emscripten::class_<RateEditorForm>("RateEditorForm")
-      .constructor<const val&, const std::string&>()
-      .function("setMode", &RateEditorForm::setMode)
-      .function("setFeeText", &RateEditorForm::setFeeText)
-      .function("setRateText", &RateEditorForm::setRateText)
-      .function("chooseQuickFee", &RateEditorForm::chooseQuickFee)
-      .function("flip", &RateEditorForm::flip)
-      .function("setComparison", &RateEditorForm::setComparison)
-      .function("save", &RateEditorForm::save)
-      .function("adjustment", &RateEditorForm::adjustment)
-      .function("view", &RateEditorForm::view);
+  auto sheets = emscripten::class_<SheetModels>("SheetModels");
+  sheets.constructor(&makeSheetModels, emscripten::allow_raw_pointers());
+  visitSheetModels(Binder<SheetModels>{sheets});
+  auto form = emscripten::class_<RateEditorForm>("RateEditorForm");
+  form.constructor(&makeRateEditorForm, emscripten::allow_raw_pointers());
+  visitRateEditorForm(Binder<RateEditorForm>{form});
 }
 
 }  // namespace cambrel::web

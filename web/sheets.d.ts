@@ -1,7 +1,7 @@
-// Types of the sheets on createStore()'s face (web/sheets.mjs over web/bindings_sheets.cpp); the view
-// models' own are generated from the C++ (view-models.d.ts).
-import type { Adjustment } from './store';
-import type { HistorySheetModel, PickerSection, RateEditorView, RateMode, SettingsModel } from './view-models';
+// Types of the sheets on createStore()'s face (web/sheets.mjs over web/bindings_sheets.cpp); the
+// methods' own are generated from their declaration (sheets-face.d.ts), the view models' from the
+// C++ (view-models.d.ts).
+import type { RateEditorFace, SheetModelsFace } from './sheets-face';
 
 export type {
   FeeExample,
@@ -19,28 +19,12 @@ export type {
 } from './view-models';
 
 /** The rate editor's form for one opening; close() frees it. */
-export interface RateEditor {
-  /** Against the store's state now; null after close(). */
-  view(): RateEditorView | null;
-  setMode(mode: RateMode): void;
-  setFeeText(text: string): void;
-  setRateText(text: string): void;
-  chooseQuickFee(percent: number): void;
-  /** "Enter it the other way round". */
-  flip(): void;
-  setComparison(code: string): void;
-  /** What save would store (null: the market rate); undefined while it cannot save. */
-  adjustment(): Adjustment | null | undefined;
-  /** setAdjustment with the form's record; false, and nothing stored, while it cannot save. */
-  save(): boolean;
+export interface RateEditor extends RateEditorFace {
   close(): void;
 }
 
 declare module './store' {
-  interface Store {
-    pickerSections(query?: string): PickerSection[];
-    settingsSheet(nowMs?: number): SettingsModel;
-    historySheet(nowMs?: number): HistorySheetModel;
+  interface Store extends SheetModelsFace {
     openRateEditor(code: string): RateEditor;
   }
 }
