@@ -29,10 +29,11 @@ build-native: build-ui
 	@cmake --build --preset native -j $(JOBS)
 
 # The page's types of the view models and their copiers, written from their C++ field lists into
-# web/view-models.d.ts and web/view-copies.js, and the store's declared actions' wrappers and types
-# (web/store-actions.mjs, .d.ts) and the sheets' declared face's (web/sheets-face.*); the native
-# tests fail while the files in the tree are not what the C++ says. It needs a built interface (any earlier one) but does not build it,
-# since the page may not type-check until then.
+# web/view-models.d.ts and web/view-copies.js, and the wrappers and types of the store's declared
+# actions (web/store-actions.*) and of the sheets' and past days' declared faces (web/sheets-face.*,
+# web/past-face.*); the native tests fail while the files in the tree are not what the C++ says. It
+# needs a built interface (any earlier one) but does not build it, since the page may not
+# type-check until then.
 types: setup
 	@cmake --preset native -DCAMBREL_WERROR=$(WERROR) >/dev/null
 	@cmake --build --preset native -j $(JOBS) --target cambrel-view-types

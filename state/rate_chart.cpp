@@ -86,7 +86,7 @@ ChartModel ChartBuilder::loading(std::string_view base, std::string_view quote, 
   m.label = m.title + " over " + std::string(kRangeNames[at]);
   m.rangesLabel = "Period";
   for (std::size_t i = 0; i < kRangeLabels.size(); ++i) {
-    m.ranges.push_back({std::string(enumNames(ChartRange{})[i]), std::string(kRangeLabels[i]), std::string(kRangeNames[i]), i == at});
+    m.ranges.push_back({static_cast<ChartRange>(i), std::string(kRangeLabels[i]), std::string(kRangeNames[i]), i == at});
   }
   m.loading = true;
   m.loadingText = "Loading\u2026";
@@ -151,9 +151,9 @@ ChartModel ChartBuilder::build(std::string_view base, std::string_view quote, Ch
       if (year % every == 0) m.xTicks.push_back({x(daysFromCivil({year, 1, 1})), std::to_string(year)});
     }
   }
-  if (market && std::isfinite(*market) && *market > 0) m.lines.push_back({y(*market), "Market rate " + formatRate(*market, locale), "market"});
+  if (market && std::isfinite(*market) && *market > 0) m.lines.push_back({y(*market), "Market rate " + formatRate(*market, locale), ChartLineKind::Market});
   if (own && std::isfinite(*own) && *own > 0) {
-    m.lines.push_back({y(*own), (ownIsFee ? "With your fee " : "Your rate ") + formatRate(*own, locale), "own"});
+    m.lines.push_back({y(*own), (ownIsFee ? "With your fee " : "Your rate ") + formatRate(*own, locale), ChartLineKind::Own});
   }
   const double first = points_.front().value, last = points_.back().value;
   m.summary = "Lowest " + formatRate(low->value, locale) + " on " + dayText(low->day) + ", highest " + formatRate(high->value, locale) +

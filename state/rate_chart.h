@@ -38,14 +38,17 @@ struct ChartTick {
   std::string label;
 };
 
+enum class ChartLineKind { Market, Own };
+constexpr std::array<std::string_view, 2> enumNames(ChartLineKind) { return {"market", "own"}; }
+
 struct ChartLine {
   double at = 0;      // 0..1 upwards
   std::string label;  // "Market rate 1.0870", "Your rate 1.05", "With your 3% fee 1.1196"
-  std::string kind;   // "market", "own"
+  ChartLineKind kind = ChartLineKind::Market;
 };
 
 struct ChartRangeChoice {
-  std::string range;  // "1y"
+  ChartRange range = ChartRange::Year;
   std::string label;  // "1Y"
   std::string name;   // "1 year", for screen readers
   bool selected = false;

@@ -10,6 +10,7 @@
 
 #include "rates/adjustments.h"
 #include "state/app_store.h"
+#include "state/face_declaration.h"
 #include "state/history_sheet.h"
 #include "state/picker.h"
 #include "state/rate_editor.h"
@@ -23,12 +24,6 @@
 #include <vector>
 
 namespace cambrel {
-
-// A value that is either there or undefined on the page, which keeps null for a value of its own.
-template <class T>
-struct OrUndefined {
-  std::optional<T> value;
-};
 
 class SheetModels {
  public:
@@ -66,21 +61,6 @@ class RateEditorForm {
   RateEditor editor_;
 };
 
-template <auto Method>
-struct FaceMethod {};
-
-struct FaceParameter {
-  const char* name = nullptr;
-  const char* fallback = nullptr;  // the page's default, a JavaScript expression, or none
-};
-
-struct FaceEntry {
-  const char* name;     // on createStore()'s face
-  const char* binding;  // the module's name of the method
-  FaceParameter parameters[2] = {};  // as many as the method takes
-  const char* doc = "";  // the comment of the page's type, or ""
-};
-
 template <class Visit>
 void visitSheetModels(Visit&& visit) {
   visit(FaceMethod<&SheetModels::picker>{}, {"pickerSections", "picker", {{"query", "''"}}});
@@ -104,16 +84,5 @@ void visitRateEditorForm(Visit&& visit) {
   visit(FaceMethod<&RateEditorForm::save>{},
         {"save", "save", {}, "setAdjustment with the form's record; false, and nothing stored, while it cannot save."});
 }
-
-// A method's signature, for the bindings and the page's types.
-template <class F>
-struct FaceSignature;
-template <class C, class R, class... P>
-struct FaceSignature<R (C::*)(P...)> {
-  using Object = C;
-  using Result = R;
-  template <template <class...> class List>
-  using Parameters = List<std::remove_cvref_t<P>...>;
-};
 
 }  // namespace cambrel

@@ -254,3 +254,80 @@ export type RateEditorView = {
   saveText: string;
   chartButton: string;
 };
+
+export type PastDayChip = {
+  text: string;
+  day: string;
+  back: string;
+  backLabel: string;
+};
+
+export type QuickDay = {
+  label: string;
+  day: string;
+};
+
+export type DayPicker = {
+  title: string;
+  intro: string;
+  fieldLabel: string;
+  show: string;
+  loading: string;
+  min: string;
+  max: string;
+  value: string;
+  quick: QuickDay[];
+  back: string | null;
+};
+
+export type HistoryDay = {
+  note: string;
+  day: string;
+  useDay: string;
+  useToday: string;
+};
+
+export type ChartRange = '1m' | '1y' | '5y' | 'all';
+
+export type ChartTick = {
+  at: number;
+  label: string;
+};
+
+export type ChartLine = {
+  at: number;
+  label: string;
+  kind: 'market' | 'own';
+};
+
+export type ChartRangeChoice = {
+  range: ChartRange;
+  label: string;
+  name: string;
+  selected: boolean;
+};
+
+export type ChartModel = {
+  title: string;
+  label: string;
+  rangesLabel: string;
+  ranges: ChartRangeChoice[];
+  loading: boolean;
+  loadingText: string;
+  failure: string | null;
+  xs: number[];
+  ys: number[];
+  xTicks: ChartTick[];
+  yTicks: ChartTick[];
+  lines: ChartLine[];
+  summary: string;
+  keysHint: string;
+  pickLabel: string;
+};
+
+export type ChartPoint = {
+  day: string;
+  date: string;
+  value: string;
+  text: string;
+};

@@ -6,6 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { loadCore } from '../node.mjs';
+import { loadCases } from './cases.mjs';
 import { FakeStorage } from './fake_storage.mjs';
 
 const core = await loadCore();
@@ -139,6 +140,36 @@ function store() {
   return s;
 }
 
+// A day shown, an entry recorded at its rates and a chart with a fee's line, over the relay's files
+// of the past days' cases.
+async function expectPastDays() {
+  const past = loadCases('past_days.json');
+  globalThis.localStorage = new FakeStorage();
+  globalThis.localStorage.setItem('cambrel', JSON.stringify(past.record));
+  const relay = 'https://rates.cambrel.app/';
+  globalThis.fetch = async (url) => {
+    const file = past.files[String(url).replace(relay, '')];
+    return file === undefined ? new Response('', { status: 404 }) : new Response(JSON.stringify(file), { status: 200 });
+  };
+  const realNow = Date.now;
+  Date.now = () => past.now;
+  try {
+    const s = core.createStore({ locale: 'en-US' });
+    s.restoreState();
+    expectType(s.dayPicker(past.now), 'DayPicker', 'dayPicker()');
+    assert.equal(await s.showDay('2026-03-13'), null);
+    expectType(s.pastDayChip(), 'PastDayChip', 'pastDayChip()');
+    for (const key of ['+', '1']) s.press(key);
+    s.recordHistory();
+    expectType(s.historyDay(s.getState().history[0].at, past.now), 'HistoryDay', 'historyDay()');
+    await s.openChart('GBP', 'EUR', '1m');
+    expectType(s.chart(), 'ChartModel', 'chart()');
+    expectType(s.chartPoint(0), 'ChartPoint', 'chartPoint()');
+  } finally {
+    Date.now = realNow;
+  }
+}
+
 test('every value the core hands the page is of its generated type, and every type is met', async () => {
   const s = store();
   const now = Date.now();
@@ -166,6 +197,7 @@ test('every value the core hands the page is of its generated type, and every ty
     expectType(form.view(), 'RateEditorView', `${code} editor, own rate`);
     form.close();
   }
+  await expectPastDays();
   const unmet = [...types.keys()].filter((name) => !met.has(name));
   assert.deepEqual(unmet, [], 'types no live value was checked against');
 });
