@@ -16,28 +16,27 @@ namespace {
 
 using emscripten::val;
 
-// The services come first so that they are there before the PastDays made over them.
-struct PastDayServices {
-  FetchHttpClient http;
-  WebStorage storage;
-  WebClock clock;
-};
-
-class PastDaysHandle : PastDayServices, public PastDays {
+class PastDaysHandle {
  public:
-  explicit PastDaysHandle(const val& storeHandle) : PastDays(appStoreOf(storeHandle), http, storage, clock) {}
+  explicit PastDaysHandle(const val& storeHandle) : days_(appStoreOf(storeHandle), http_, storage_, clock_) {}
+
+  PastDays& face() { return days_; }
 
   // These two keep their names: the shipped module defers them by name (web/CMakeLists.txt).
   // `done` gets null once the day is shown, or the text saying why it cannot be.
   void show(const std::string& day, val done) {
-    PastDays::show(day, [done](std::optional<std::string> failure) { done(failure ? jsValue(*failure) : val::null()); });
+    days_.show(day, [done](std::optional<std::string> failure) { done(failure ? jsValue(*failure) : val::null()); });
   }
   void openChart(const std::string& base, const std::string& quote, const std::string& range, val done) {
-    PastDays::openChart(base, quote, range, [done] { done(); });
+    days_.openChart(base, quote, range, [done] { done(); });
   }
-  void loadingChart(const std::string& base, const std::string& quote, const std::string& range) {
-    chartLoading(base, quote, range);
-  }
+  void chartLoading(const std::string& base, const std::string& quote, const std::string& range) { days_.chartLoading(base, quote, range); }
+
+ private:
+  FetchHttpClient http_;
+  WebStorage storage_;
+  WebClock clock_;
+  PastDays days_;
 };
 
 }  // namespace
@@ -47,7 +46,7 @@ EMSCRIPTEN_BINDINGS(cambrel_past_days) {
   days.constructor<const val&>()
       .function("show", &PastDaysHandle::show)
       .function("openChart", &PastDaysHandle::openChart)
-      .function("chartLoading", &PastDaysHandle::loadingChart);
+      .function("chartLoading", &PastDaysHandle::chartLoading);
   visitPastDays(FaceBinder<PastDaysHandle>{days});
 }
 

@@ -57,9 +57,15 @@ struct FromPage<E> {
 
 template <class Self, class C, class R, auto Method, class... P>
 struct BoundMethod {
+  // The declaring class itself, or the object a class made for the page holds it as (face()).
+  static C& faceOf(Self& self) {
+    if constexpr (std::is_base_of_v<std::remove_const_t<C>, Self>) return self;
+    else return self.face();
+  }
+
   static auto call(Self& self, typename FromPage<std::remove_cvref_t<P>>::Crossing... args) {
     const bool all = (true && ... && FromPage<std::remove_cvref_t<P>>::accepts(args));
-    const auto run = [&] { return (static_cast<C&>(self).*Method)(FromPage<std::remove_cvref_t<P>>::take(args)...); };
+    const auto run = [&] { return (faceOf(self).*Method)(FromPage<std::remove_cvref_t<P>>::take(args)...); };
     if constexpr (std::is_void_v<R>) {
       if (all) run();
     } else if constexpr (std::is_same_v<R, bool>) {
@@ -77,7 +83,8 @@ struct Bound<Self, Method, R (C::*)(P...)> : BoundMethod<Self, C, R, Method, P..
 template <class Self, auto Method, class C, class R, class... P>
 struct Bound<Self, Method, R (C::*)(P...) const> : BoundMethod<Self, const C, R, Method, P...> {};
 
-// Registers a declared face's methods on embind's class of Self (the declaring class or one made from it).
+// Registers a declared face's methods on embind's class of Self: the declaring class, or one whose
+// face() is an object of it.
 template <class Self>
 struct FaceBinder {
   emscripten::class_<Self>& cls;
