@@ -21,8 +21,11 @@ RatesMap::RatesMap(const std::vector<std::pair<std::string, double>>& rates) {
   // Sorting once keeps a table of any size (a relay may send anything) at n log n.
   std::vector<std::size_t> order(rates.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&rates](std::size_t a, std::size_t b) { return rates[a].first < rates[b].first; });
+  // Listing order breaks ties, as a stable sort would, without its larger code in the page's module.
+  std::sort(order.begin(), order.end(), [&rates](std::size_t a, std::size_t b) {
+    const int c = rates[a].first.compare(rates[b].first);
+    return c != 0 ? c < 0 : a < b;
+  });
   // For each listed position: the position of the last listing of its code, or none for repeats.
   constexpr std::size_t kDropped = static_cast<std::size_t>(-1);
   std::vector<std::size_t> rateFrom(rates.size(), kDropped);

@@ -8,6 +8,13 @@
 namespace cambrel {
 namespace {
 
+// What runs once per locale or on a lookup whose answer is kept: in the page's module, built for size.
+#ifdef __EMSCRIPTEN__
+#define FOR_SIZE [[clang::minsize]]
+#else
+#define FOR_SIZE [[gnu::cold]]
+#endif
+
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A platform text as the digits it shows (by value) and the texts between them, in order.
@@ -16,7 +23,7 @@ struct Segment {
   std::string text;
 };
 
-std::optional<std::vector<Segment>> segments(std::string_view text, const std::array<std::string, 10>& digits) {
+FOR_SIZE std::optional<std::vector<Segment>> segments(std::string_view text, const std::array<std::string, 10>& digits) {
   std::vector<Segment> out;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -88,8 +95,7 @@ std::uint32_t packedKey(std::string_view key) {
 
 }  // namespace
 
-// Once per locale, so kept small rather than fast.
-[[gnu::cold]] std::optional<NumberSymbols> NumberSymbols::read(const Platform& platform) {
+FOR_SIZE std::optional<NumberSymbols> NumberSymbols::read(const Platform& platform) {
   NumberSymbols symbols;
   for (int d = 0; d < 10; ++d) {
     symbols.digits[d] = platform(std::string(1, static_cast<char>('0' + d)), 0, 0);
@@ -266,7 +272,7 @@ bool LocaleService::writesDecimals(int minFraction, int maxFraction) {
   return same;
 }
 
-bool LocaleService::provesSymbols(const NumberSymbols& symbols, int minFraction, int maxFraction) {
+FOR_SIZE bool LocaleService::provesSymbols(const NumberSymbols& symbols, int minFraction, int maxFraction) {
   for (const std::string& numeral : probes(minFraction, maxFraction)) {
     const auto written = symbols.format(numeral, minFraction, maxFraction);
     if (!written || *written != platformFormatDecimal(numeral, minFraction, maxFraction)) return false;

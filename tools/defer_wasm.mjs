@@ -171,8 +171,9 @@ try {
   writeFileSync(list, [...deferred].map(binaryenName).join('\n') + '\n');
   const features = ['--enable-mutable-globals'];
   execFileSync('wasm-split', [linked, `--split-funcs=@${list}`, '-o1', primaryOut, '-o2', deferredOut, '--export-prefix=%', ...features], { stdio: ['ignore', 'ignore', 'inherit'] });
-  // Without the deferred code the primary part has more left to fold.
-  execFileSync('wasm-opt', [primaryOut, '-O3', ...features, '-o', primaryOut], { stdio: ['ignore', 'ignore', 'inherit'] });
+  // Without the deferred code the primary part has more left to fold. Data starts at 1024, so the
+  // first kilobyte is free for folding constant offsets into addresses, as emcc's own pass assumes.
+  execFileSync('wasm-opt', [primaryOut, '-O3', '--low-memory-unused', ...features, '-o', primaryOut], { stdio: ['ignore', 'ignore', 'inherit'] });
 } finally {
   rmSync(work, { recursive: true, force: true });
 }

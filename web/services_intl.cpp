@@ -11,19 +11,22 @@ val intl(const char* name) { return val::global("Intl")[name]; }
 
 }  // namespace
 
-IntlLocaleService::IntlLocaleService(const std::string& tag) : locales_(val::undefined()) {
+// Built for size (the shipped module is downloaded on every start): what runs once, on a lookup the
+// core keeps the answer of, or for a sheet's dates. A key press's amounts and texts stay at full speed.
+
+[[clang::minsize]] IntlLocaleService::IntlLocaleService(const std::string& tag) : locales_(val::undefined()) {
   if (!tag.empty() && jsHelpers().call<bool>("validTag", tag)) {
     tag_ = jsHelpers().call<std::string>("canonicalTag", tag);
     locales_ = val(tag_);
   }
 }
 
-std::string IntlLocaleService::languageTag() {
+[[clang::minsize]] std::string IntlLocaleService::languageTag() {
   if (!tag_.empty()) return tag_;
   return jsHelpers().call<std::string>("defaultTag");
 }
 
-std::optional<int> IntlLocaleService::lookUpCurrencyDigits(const std::string& code) {
+[[clang::minsize]] std::optional<int> IntlLocaleService::lookUpCurrencyDigits(const std::string& code) {
   val options = val::object();
   options.set("style", "currency");
   options.set("currency", code);
@@ -33,7 +36,7 @@ std::optional<int> IntlLocaleService::lookUpCurrencyDigits(const std::string& co
   return digits.as<int>();
 }
 
-std::optional<std::string> IntlLocaleService::lookUpCurrencyName(const std::string& code) {
+[[clang::minsize]] std::optional<std::string> IntlLocaleService::lookUpCurrencyName(const std::string& code) {
   static val names = [] {
     val options = val::object();
     options.set("type", "currency");
@@ -44,7 +47,7 @@ std::optional<std::string> IntlLocaleService::lookUpCurrencyName(const std::stri
   return name.as<std::string>();
 }
 
-CurrencySymbols IntlLocaleService::lookUpCurrencySymbols(const std::string& code) {
+[[clang::minsize]] CurrencySymbols IntlLocaleService::lookUpCurrencySymbols(const std::string& code) {
   const auto symbol = [&code](const val& locales, const char* display) -> std::string {
     val options = val::object();
     options.set("style", "currency");
@@ -65,7 +68,7 @@ CurrencySymbols IntlLocaleService::lookUpCurrencySymbols(const std::string& code
   return symbols;
 }
 
-Result<std::optional<std::string>> IntlLocaleService::likelyRegion(std::string_view tag) {
+[[clang::minsize]] Result<std::optional<std::string>> IntlLocaleService::likelyRegion(std::string_view tag) {
   if (tag.empty()) return Error{"unparsable language tag"};
   const val region = jsHelpers().call<val>("likelyRegion", std::string(tag));
   if (!region.isString()) return Error{"unparsable language tag"};
@@ -97,7 +100,7 @@ val IntlLocaleService::platformFormatDecimalValue(std::string_view numeral, int 
   return it->second.call<val>("format", std::string(numeral));
 }
 
-std::optional<std::string> IntlLocaleService::decimalSeparator() {
+[[clang::minsize]] std::optional<std::string> IntlLocaleService::decimalSeparator() {
   if (!decimalSeparator_) {
     const val part = jsHelpers().call<val>("decimalSeparator", intl("NumberFormat").new_(locales_));
     decimalSeparator_ = part.isString() ? std::optional<std::string>(part.as<std::string>()) : std::nullopt;
@@ -126,7 +129,7 @@ std::string IntlLocaleService::relativeTime(int count, RelativeUnit unit) {
   return text;
 }
 
-std::string IntlLocaleService::formatRelativeTime(int count, RelativeUnit unit) {
+[[clang::minsize]] std::string IntlLocaleService::formatRelativeTime(int count, RelativeUnit unit) {
   if (!relative_) {
     val options = val::object();
     options.set("numeric", "auto");
@@ -141,7 +144,7 @@ std::string IntlLocaleService::formatRelativeTime(int count, RelativeUnit unit) 
   return relative_->call<std::string>("format", count, std::string(name));
 }
 
-val& IntlLocaleService::dateFormat(std::optional<val>& slot, const char* kind) {
+[[clang::minsize]] val& IntlLocaleService::dateFormat(std::optional<val>& slot, const char* kind) {
   if (!slot) {
     val options = val::object();
     const std::string_view k = kind;
@@ -162,7 +165,7 @@ val& IntlLocaleService::dateFormat(std::optional<val>& slot, const char* kind) {
   return *slot;
 }
 
-std::string IntlLocaleService::formatDate(std::int64_t ms, DateFields fields) {
+[[clang::minsize]] std::string IntlLocaleService::formatDate(std::int64_t ms, DateFields fields) {
   val* format = nullptr;
   switch (fields) {
     case DateFields::WeekdayDayMonth: format = &dateFormat(weekdayDayMonth_, "weekdayDayMonth"); break;
@@ -171,11 +174,11 @@ std::string IntlLocaleService::formatDate(std::int64_t ms, DateFields fields) {
   return format->call<std::string>("format", static_cast<double>(ms));
 }
 
-std::string IntlLocaleService::formatTime(std::int64_t ms) {
+[[clang::minsize]] std::string IntlLocaleService::formatTime(std::int64_t ms) {
   return dateFormat(hourMinute_, "hourMinute").call<std::string>("format", static_cast<double>(ms));
 }
 
-LocalDay IntlLocaleService::localDay(std::int64_t ms) {
+[[clang::minsize]] LocalDay IntlLocaleService::localDay(std::int64_t ms) {
   const val day = jsHelpers().call<val>("localDay", static_cast<double>(ms));
   return LocalDay{day[0].as<int>(), day[1].as<int>(), day[2].as<int>(), static_cast<std::int64_t>(day[3].as<double>())};
 }
