@@ -8,6 +8,7 @@
 #include "cli/saved_record.h"
 #include "rates/rates_endpoint.h"
 #include "services/icu_locale.h"
+#include "state/relay_files.h"
 
 #include <string_view>
 #include <type_traits>
@@ -18,11 +19,7 @@ namespace {
 
 // The relay's files of past days; the network module is opened only if one must be fetched.
 PastFiles pastFilesOf(const Environment& environment) {
-  std::string address = environment.ratesAddress;
-  if (address.empty()) {
-    address = ratesEndpoint();
-    if (address.ends_with("/latest.json")) address.resize(address.size() - std::string_view("/latest.json").size());
-  }
+  std::string address = environment.ratesAddress.empty() ? relayFileUrl(ratesEndpoint(), "") : environment.ratesAddress;
   return PastFiles(std::move(address), environment.cacheFolder,
                    environment.httpsGet ? environment.httpsGet : moduleGetter(environment.caBundle));
 }

@@ -35,12 +35,8 @@ std::set<std::string> listSeriesCodes(const fs::path& dir) {
   return codes;
 }
 
-std::optional<std::string> readSmallFile(const fs::path& dir, const std::string& relative, std::size_t maxBytes) {
-  return readRegularBeneath(dir, relative, maxBytes);
-}
-
 std::optional<RatesDocument> readDayFile(const fs::path& dir, std::int64_t day) {
-  const auto text = readSmallFile(dir, "history/" + isoDay(day) + ".json", kMaxRatesBytes);
+  const auto text = readRegularBeneath(dir, "history/" + isoDay(day) + ".json", kMaxRatesBytes);
   if (!text) return std::nullopt;
   auto document = ratesFromResponse(200, *text);
   if (!document) return std::nullopt;

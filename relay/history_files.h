@@ -19,9 +19,6 @@ std::vector<std::int64_t> listDayFiles(const std::filesystem::path& dir);
 // Folders of series/ named as a currency code.
 std::set<std::string> listSeriesCodes(const std::filesystem::path& dir);
 
-// `relative` under `dir`, none when it cannot be read or holds more than `maxBytes`.
-std::optional<std::string> readSmallFile(const std::filesystem::path& dir, const std::string& relative,
-                                         std::size_t maxBytes);
 // history/DAY.json when it holds a table the program would take.
 std::optional<RatesDocument> readDayFile(const std::filesystem::path& dir, std::int64_t day);
 

@@ -3,6 +3,7 @@
 #include "rates/civil_day.h"
 #include "rates/day_index.h"
 #include "rates/rates_document.h"
+#include "relay/folder.h"
 #include "relay/history_files.h"
 #include "relay/publish.h"
 
@@ -44,7 +45,7 @@ struct Writer {
   const fs::path& dir;
   void operator()(const std::string& relative, const std::string& bytes) {
     if (error) return;
-    if (readSmallFile(dir, relative, bytes.size() + 1) == bytes) return;
+    if (readRegularBeneath(dir, relative, bytes.size() + 1) == bytes) return;
     const fs::path path = dir / relative;
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
@@ -59,7 +60,7 @@ struct Writer {
 
 // The weekly entries of an existing file, when it has the shape a rebuild would give it.
 std::optional<Json> existingWeekly(const fs::path& dir, const std::string& code, std::int64_t first) {
-  const auto text = readSmallFile(dir, "series/" + code + "/weekly.json", 4 * 1024 * 1024);
+  const auto text = readRegularBeneath(dir, "series/" + code + "/weekly.json", 4 * 1024 * 1024);
   if (!text) return std::nullopt;
   Json value = Json::parse(*text, nullptr, false);
   if (!value.is_object() || value.value("code", "") != code || value.value("first", "") != isoDay(first) ||
@@ -144,7 +145,7 @@ Result<ViewsWritten> writeHistoryViews(const fs::path& dir, std::optional<int> f
 
 Result<ViewsWritten> updateHistoryViews(const fs::path& dir, std::int64_t nowMs) {
   std::optional<int> fromYear;
-  if (const auto text = readSmallFile(dir, "history/index.json", 1024 * 1024)) {
+  if (const auto text = readRegularBeneath(dir, "history/index.json", 1024 * 1024)) {
     const auto value = Json::parse(*text, nullptr, false);
     if (const auto index = dayIndexFromJson(value)) fromYear = civilFromDays(index->last()).year;
   }
