@@ -90,10 +90,7 @@ class Store {
     store_.watchSaves([this, listener](std::string_view text) { callJs(listener, storage_.textValue(text)); });
   }
   // The message for a refused paste, or null.
-  val pasteAmount(const std::string& text) {
-    const auto message = store_.pasteAmount(text);
-    return message ? val(*message) : val::null();
-  }
+  val pasteAmount(const std::string& text) { return textOrNull(store_.pasteAmount(text)); }
   bool setRatesAddress(const std::string& address) { return store_.setRatesAddress(address); }
 
   // An array of strings; anything else is refused.

@@ -26,15 +26,17 @@ export function finishStore(raw) {
     };
     if (typeof writeClipboard === 'function') handle.setClipboardWriter(writeClipboard);
     if (typeof ratesAddress === 'string') handle.setRatesAddress(ratesAddress);
+    // A listener's fault is reported, never thrown into the core that called it.
+    const guarded = (listener) => (a, b) => {
+      try {
+        listener(a, b);
+      } catch (error) {
+        report(error);
+      }
+    };
     // The function that removes the listener added by `method`.
     const subscribed = (method, listener) => {
-      const id = handle[method]((a, b) => {
-        try {
-          listener(a, b);
-        } catch (error) {
-          report(error);
-        }
-      });
+      const id = handle[method](guarded(listener));
       let on = true;
       return () => {
         if (on) handle.unsubscribe(id);
@@ -49,13 +51,7 @@ export function finishStore(raw) {
       restoreState: ({ copy = null, preferCopy = false } = {}) =>
         handle.restoreState(typeof copy === 'string' ? copy : null, Boolean(preferCopy)),
       savedRecord: () => handle.savedRecord(),
-      watchSaves: (listener) => handle.watchSaves((text) => {
-        try {
-          listener(text);
-        } catch (error) {
-          report(error);
-        }
-      }),
+      watchSaves: (listener) => handle.watchSaves(guarded(listener)),
       pasteAmount: (text) => handle.pasteAmount(String(text)),
       setCurrencies: (list) => handle.setCurrencies(list),
       refreshRates: (force = false) => new Promise((resolve) => handle.refreshRates(Boolean(force), () => resolve())),
