@@ -1,5 +1,7 @@
 #include "host/desktop_manners.h"
 
+#include "base/text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -21,22 +23,6 @@ DesktopKey desktopKeyFor(std::uint32_t character, bool ctrl, bool shift, bool al
 
 namespace {
 
-// The length of the UTF-8 sequence at `at` and its code point; 0 when it is not a valid one.
-std::size_t decode(std::string_view text, std::size_t at, std::uint32_t& point) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
-  if (length == 0 || at + length > text.size()) return 0;
-  point = length == 1 ? lead : lead & (0x7f >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xc0) != 0x80) return 0;
-    point = (point << 6) | (byte(at + i) & 0x3f);
-  }
-  static constexpr std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (point < least[length] || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff)) return 0;
-  return length;
-}
-
 bool dropped(std::uint32_t p) {
   return p < 0x20 || (p >= 0x7f && p <= 0x9f) || p == 0x061c || (p >= 0x200b && p <= 0x200f) ||
          (p >= 0x202a && p <= 0x202e) || (p >= 0x2060 && p <= 0x2069) || p == 0xfeff;
@@ -47,9 +33,10 @@ bool dropped(std::uint32_t p) {
 std::string pastedText(std::string_view clipboard) {
   std::string out;
   for (std::size_t at = 0; at < clipboard.size();) {
-    std::uint32_t point = 0;
-    const std::size_t length = decode(clipboard, at, point);
-    if (length == 0) break;
+    const Utf8Decoded decoded = decodeUtf8At(clipboard, at);
+    if (!decoded.point) break;
+    const char32_t point = *decoded.point;
+    const std::size_t length = decoded.length;
     const bool space = point == '\t' || point == '\n' || point == '\r';
     if (space || !dropped(point)) {
       const std::size_t adds = space ? 1 : length;

@@ -1,5 +1,7 @@
 #include "host/window/window_words.h"
 
+#include "base/currency_code.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -25,7 +27,7 @@ bool readWindowWords(const std::vector<std::string>& words, HostOptions& options
       }
       options.openExpression = value;
     } else {
-      const bool code = value.size() == 3 && std::all_of(value.begin(), value.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+      const bool code = isIsoCurrencyCode(value);
       if (!code) {
         message = "--in takes a currency code such as EUR";
         return false;
